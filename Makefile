@@ -1,0 +1,63 @@
+# The front door: every command installs what the project needs, then builds incrementally.
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 20
+
+.PHONY: all deps build run test bench fuzz sanitize sanitize-thread format clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+build/CMakeCache.txt: | deps
+	cmake -S . -B build $(CMAKE_FLAGS)
+
+build: deps build/CMakeCache.txt
+	cmake --build build -j $(JOBS)
+
+run: build
+	@bash scripts/run
+
+test: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+build-asan/CMakeCache.txt: | deps
+	cmake -S . -B build-asan -DKELVANE_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug
+
+sanitize: deps build-asan/CMakeCache.txt
+	cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+build-tsan/CMakeCache.txt: | deps
+	cmake -S . -B build-tsan -DKELVANE_SANITIZE=thread -DKELVANE_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
+
+sanitize-thread: deps build-tsan/CMakeCache.txt
+	cmake --build build-tsan -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
+
+build-bench/CMakeCache.txt: | deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF \
+	  -DKELVANE_GUI=OFF
+
+bench: deps build-bench/CMakeCache.txt
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/*/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done; true
+
+build-fuzz/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DKELVANE_FUZZ=ON \
+	  -DKELVANE_TESTS=OFF -DKELVANE_GUI=OFF \
+	  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
+
+fuzz: deps build-fuzz/CMakeCache.txt
+	cmake --build build-fuzz -j $(JOBS)
+	@bash scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
+format:
+	@git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
+
+clean:
+	rm -rf build build-asan build-tsan build-bench build-fuzz
