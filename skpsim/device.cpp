@@ -1,0 +1,121 @@
+#include "device.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "disk_config.h"
+#include "invoice_selection.h"
+#include "invoice_table.h"
+#include "lock_state.h"
+#include "result_codes.h"
+
+namespace kelvane::skpsim {
+namespace {
+
+constexpr std::string_view kItemEnd = "qorv~";
+constexpr std::string_view kSubfield = "qorv^";
+// The device never reports more tries left than this, however many the disk allows.
+constexpr int kMostTriesReported = 4;
+
+std::string KindsText(const DiskConfig& config) {
+  std::string text;
+  for (const std::string& kind : config.kinds) {
+    text.append(kind).append(kSubfield);
+    text.append(config.autoStartDate).append(kSubfield);
+    text.append("0").append(kSubfield).append("0").append(kItemEnd);
+  }
+  return text;
+}
+
+std::string InvoicesText(const std::vector<DiskInvoice>& invoices,
+                         const InvoiceSelection& selection) {
+  std::string text;
+  for (const DiskInvoice& invoice : invoices) {
+    if (!selection.Matches(invoice)) continue;
+    for (const std::string& value : invoice) text.append(value).append(kItemEnd);
+  }
+  return text;
+}
+
+// The disk that a call names, when it is the attached one; else the reply to give.
+struct Opened {
+  std::optional<DiskConfig> config;
+  int failures = 0;
+  Reply refusal;
+};
+
+Opened OpenDisk(const std::string& dir, const char* diskNumber, const char* password) {
+  Opened opened;
+  auto config = LoadDiskConfig(dir);
+  if (!config) {
+    opened.refusal.code = kBadData;
+  } else if (!diskNumber || !password) {
+    opened.refusal.code = kBadArgument;
+  } else if (config->number.empty() || config->number != diskNumber) {
+    opened.refusal.code = kNoDisk;
+  } else if (auto failures = ReadFailures(dir); !failures) {
+    opened.refusal.code = kBadData;
+  } else {
+    opened.config = std::move(config);
+    opened.failures = *failures;
+  }
+  return opened;
+}
+
+}  // namespace
+
+std::string DiskDirectory() {
+  const char* fromEnvironment = std::getenv("SKP_DISK_DIR");
+  if (fromEnvironment && *fromEnvironment) return fromEnvironment;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&DiskDirectory), &info) == 0 || !info.dli_fname) {
+    return "skpdisk";
+  }
+  return (std::filesystem::path(info.dli_fname).parent_path() / "skpdisk").string();
+}
+
+Reply ListDisks(const std::string& dir) {
+  auto config = LoadDiskConfig(dir);
+  if (!config) return {kBadData, ""};
+  if (config->diskList) return {0, *config->diskList};
+  if (config->number.empty()) return {0, ""};
+  return {0, "1~" + config->number + "~"};
+}
+
+Reply Authenticate(const std::string& dir, const char* diskNumber, const char* password) {
+  Opened disk = OpenDisk(dir, diskNumber, password);
+  if (!disk.config) return disk.refusal;
+  const DiskConfig& config = *disk.config;
+  if (disk.failures >= config.tries) return {0, ""};
+
+  if (config.password == password) {
+    if (disk.failures > 0 && !WriteFailures(dir, 0)) return {kBadData, ""};
+    return {-1, config.authText ? *config.authText : KindsText(config)};
+  }
+  int failures = disk.failures + 1;
+  if (!WriteFailures(dir, failures)) return {kBadData, ""};
+  return {std::min(config.tries - failures, kMostTriesReported), ""};
+}
+
+Reply Query(const std::string& dir, const char* diskNumber, const char* password,
+            const char* invoiceCode, const char* numberFrom, const char* numberTo,
+            const char* dateFrom, const char* dateTo) {
+  Opened disk = OpenDisk(dir, diskNumber, password);
+  if (!disk.config) return disk.refusal;
+  const DiskConfig& config = *disk.config;
+  if (disk.failures >= config.tries) return {kLocked, ""};
+  if (config.password != password) return {kWrongPassword, ""};
+  if (config.queryResult != 0) return {config.queryResult, ""};
+
+  auto selection =
+      InvoiceSelection::FromArguments(invoiceCode, numberFrom, numberTo, dateFrom, dateTo);
+  if (!selection) return {kBadArgument, ""};
+  auto invoices = LoadInvoices(dir);
+  if (!invoices) return {kBadData, ""};
+  return {0, InvoicesText(*invoices, *selection)};
+}
+
+}  // namespace kelvane::skpsim

@@ -1,0 +1,33 @@
+#pragma once
+
+// The files of a disk directory, and reading and replacing them whole.
+
+#include <string>
+#include <string_view>
+
+namespace kelvane::skpsim {
+
+inline constexpr std::string_view kDiskIniFile = "disk.ini";
+inline constexpr std::string_view kInvoicesFile = "invoices.tsv";
+inline constexpr std::string_view kStateFile = "state.ini";
+
+// `dir` + "/" + `name`, without doubling a slash that `dir` already ends with.
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+struct FileText {
+  enum class Status { kRead, kMissing, kFailed };
+  Status status = Status::kFailed;
+  std::string text;
+};
+
+// The whole content of a file; kMissing when it does not exist.
+FileText ReadWholeFile(const std::string& path);
+
+// Replaces the file with `content` so that a reader sees either the old or the new file,
+// never a part: the text goes to a temporary file beside it, is synced, then renamed.
+bool WriteFileAtomically(const std::string& path, std::string_view content);
+
+// Removes the file; true when it is gone afterwards, also when it never existed.
+bool RemoveFile(const std::string& path);
+
+}  // namespace kelvane::skpsim

@@ -1,0 +1,25 @@
+#pragma once
+
+// The four entry points of the tax-disk device library. Texts are zero-terminated GBK;
+// a text handed back through `out` belongs to the library and stays valid until its
+// next call. The calls are serialised, so any thread may make them.
+
+#define SKP_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+
+// The attached disks: "1~" + the 12-character disk number + "~", or empty.
+SKP_EXPORT int GetAllSKPBSPNo(char** out);
+
+// -1: password accepted, `out` lists the disk's invoice kinds; 0: locked; 1 to 4: wrong
+// password, tries left; any other value: an error code.
+SKP_EXPORT int AuthPassword(const char* diskNumber, const char* password, char** out);
+
+// 0: `out` holds the selected invoices; any other value: an information code.
+SKP_EXPORT int QueryJdcFP(const char* diskNumber, const char* password, const char* invoiceCode,
+                          const char* numberFrom, const char* numberTo, const char* dateFrom,
+                          const char* dateTo, char** out);
+
+// Frees what the library holds; always 0.
+SKP_EXPORT int skpRelease(void);
+}
