@@ -1,0 +1,51 @@
+#include "platform/instance_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace kelvane {
+namespace {
+
+constexpr const char* kInstanceName = "Kelvane_DIUD_09DG_POI9_HDUG_P0DG";
+
+std::string DefaultLockPath() {
+  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+  if (runtimeDir != nullptr && *runtimeDir != '\0') {
+    return std::string(runtimeDir) + "/" + kInstanceName + ".lock";
+  }
+  // /tmp is shared by all users, so each gets a name of its own.
+  return std::string("/tmp/") + kInstanceName + ".lock-" + std::to_string(::getuid());
+}
+
+}  // namespace
+
+InstanceLock::InstanceLock(std::string directory)
+    : path(directory.empty() ? DefaultLockPath() : directory + "/" + kInstanceName + ".lock") {}
+
+InstanceLock::~InstanceLock() {
+  if (fd >= 0) ::close(fd);
+}
+
+bool InstanceLock::Acquire() {
+  if (fd >= 0) return true;
+  // O_NOFOLLOW: in a shared directory a planted symbolic link must not redirect the open.
+  int candidate = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (candidate < 0) return true;
+  int locked;
+  do {
+    locked = ::flock(candidate, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    bool heldElsewhere = errno == EWOULDBLOCK;
+    ::close(candidate);
+    return !heldElsewhere;
+  }
+  fd = candidate;
+  return true;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,59 @@
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace kelvane {
+namespace {
+
+// Sets an environment variable for one test and puts the old value back after it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(Paths, ProgramDirIsTheExecutablesDirectoryWithASlash) {
+  std::string exe = ExecutablePath();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_TRUE(std::filesystem::equivalent(exe, "/proc/self/exe"));
+  EXPECT_EQ(ProgramDir(), std::filesystem::path(exe).parent_path().string() + "/");
+}
+
+TEST(Paths, ProgramDirDoesNotFollowTheCurrentDirectory) {
+  std::string before = ProgramDir();
+  auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path("/");
+  EXPECT_EQ(ProgramDir(), before);
+  std::filesystem::current_path(cwd);
+}
+
+TEST(Paths, OutputDirLiesInTheHomeDirectory) {
+  {
+    ScopedEnv home("HOME", "/home/clerk");
+    EXPECT_EQ(OutputDir(), "/home/clerk/OutPutFile");
+  }
+  {
+    ScopedEnv home("HOME", "/home/clerk/");
+    EXPECT_EQ(OutputDir(), "/home/clerk/OutPutFile");
+  }
+  {
+    // Without $HOME the user database still knows the home directory.
+    ScopedEnv home("HOME", nullptr);
+    EXPECT_FALSE(HomeDir().empty());
+    EXPECT_EQ(OutputDir(), HomeDir() + "/OutPutFile");
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
