@@ -1,0 +1,17 @@
+#pragma once
+
+// Setting up an upload log where none exists. The program itself never does this; the build
+// and the terminal front end's set-up command do.
+
+#include <string>
+
+namespace kelvane {
+
+// Creates an empty upload log at path: the table Uplog with its five text columns and an
+// index on code and number (not unique). A path that already names a file is refused, so a
+// log that holds exports is never touched. The file is built under a temporary name beside
+// path and appears under path whole or not at all. On failure returns false and, when
+// errorText is given, puts the reason there (English, without the path).
+bool CreateUploadLog(const std::string& path, std::string* errorText);
+
+}  // namespace kelvane

@@ -1,0 +1,359 @@
+#include "uplog/upload_log.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "temp_dir.h"
+#include "uplog/create_upload_log.h"
+
+namespace kelvane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Row = std::vector<std::optional<std::string>>;
+
+// Direct access to the file, to set up what the program itself never writes (NULLs, other
+// types, duplicate rows) and to see exactly what it stored.
+class RawDb {
+ public:
+  explicit RawDb(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+  ~RawDb() { sqlite3_close(db); }
+
+  void Exec(const std::string& sql) {
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+  }
+
+  std::vector<Row> Query(const std::string& sql) {
+    std::vector<Row> rows;
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      Row row;
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        row.push_back(text ? std::optional<std::string>(text) : std::nullopt);
+      }
+      rows.push_back(row);
+    }
+    sqlite3_finalize(statement);
+    return rows;
+  }
+
+  sqlite3* db = nullptr;
+};
+
+std::vector<Row> AllRows(const std::string& path) {
+  return RawDb(path).Query("SELECT FPDM, FPHM, FPState, UpTime, UpSeq FROM Uplog ORDER BY rowid");
+}
+
+// An upload log in a fresh directory whose clock the test sets.
+class UploadLogTest : public ::testing::Test {
+ protected:
+  UploadLogTest() : log(dir.Dir(), [this] { return now; }) {
+    EXPECT_TRUE(CreateUploadLog(log.DatabasePath(), nullptr));
+  }
+
+  std::vector<LogEntry> List(const std::string& codeFilter, const std::string& numberFilter,
+                             bool expectedResult = true) {
+    std::vector<LogEntry> entries;
+    EXPECT_EQ(log.ListEntries(codeFilter, numberFilter,
+                              [&](const LogEntry& entry) { entries.push_back(entry); }),
+              expectedResult);
+    return entries;
+  }
+
+  TempDir dir;
+  LocalTime now{2012, 5, 3, 9, 4, 7};
+  UploadLog log;
+};
+
+MATCHER_P4(IsEntry, fpState, fpdm, fphm, upTime, "") {
+  return arg.fpState == fpState && arg.fpdm == fpdm && arg.fphm == fphm && arg.upTime == upTime;
+}
+
+TEST_F(UploadLogTest, EmptyTableFindsNothingAndListsNothing) {
+  std::string upTime = "kept", upSeq = "kept too";
+  EXPECT_FALSE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  EXPECT_EQ(upTime, "kept");
+  EXPECT_EQ(upSeq, "kept too");
+  EXPECT_THAT(List("", ""), IsEmpty());
+}
+
+TEST_F(UploadLogTest, FirstExportAddsOneFullRowAndSecondUpdatesIt) {
+  log.RecordExport("3200121140", "00000001", "00", "01");
+  EXPECT_THAT(AllRows(log.DatabasePath()),
+              ElementsAre(Row{"3200121140", "00000001", "00", "2012-05-03 09:04:07", "01"}));
+  std::string upTime, upSeq;
+  EXPECT_TRUE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  EXPECT_EQ(upTime, "2012-05-03 09:04:07");
+  EXPECT_EQ(upSeq, "01");
+
+  now = {2012, 12, 31, 23, 59, 58};
+  log.RecordExport("3200121140", "00000001", "03", "02");
+  EXPECT_THAT(AllRows(log.DatabasePath()),
+              ElementsAre(Row{"3200121140", "00000001", "03", "2012-12-31 23:59:58", "02"}));
+}
+
+TEST_F(UploadLogTest, RowInAnotherStateIsNotFoundButHandsBackTimeAndSequence) {
+  log.RecordExport("3200121140", "00000001", "00", "04");
+  std::string upTime, upSeq;
+  EXPECT_FALSE(log.FindEntry("3200121140", "00000001", "03", upTime, upSeq));
+  EXPECT_EQ(upTime, "2012-05-03 09:04:07");
+  EXPECT_EQ(upSeq, "04");
+  // Another invoice of the same code, or the same number under another code, is not this one.
+  EXPECT_FALSE(log.FindEntry("3200121140", "00000002", "00", upTime, upSeq));
+  EXPECT_FALSE(log.FindEntry("3200121141", "00000001", "00", upTime, upSeq));
+}
+
+TEST_F(UploadLogTest, NullColumnsReadAsEmptyText) {
+  RawDb(log.DatabasePath())
+      .Exec(
+          "INSERT INTO Uplog (FPDM, FPHM, FPState) VALUES ('3200121140', '00000001', '00');"
+          "INSERT INTO Uplog (FPDM, FPHM) VALUES ('3200121140', '00000002')");
+  std::string upTime = "old", upSeq = "old";
+  EXPECT_TRUE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  EXPECT_EQ(upTime, "");
+  EXPECT_EQ(upSeq, "");
+  upTime = upSeq = "old";
+  EXPECT_FALSE(log.FindEntry("3200121140", "00000002", "00", upTime, upSeq));
+  EXPECT_EQ(upTime, "");
+  EXPECT_EQ(upSeq, "");
+  EXPECT_THAT(List("", "00000002"), ElementsAre(IsEntry("", "3200121140", "00000002", "")));
+}
+
+TEST_F(UploadLogTest, ListFiltersMatchWholeTextsExactly) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"3200121140", "00000001", "00"},
+      {"3200121140", "00000002", "03"},
+      {"4400121140", "00000001", "01"},
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    now.second = static_cast<int>(i);
+    log.RecordExport(rows[i][0], rows[i][1], rows[i][2], "01");
+  }
+  struct Case {
+    std::string code, number;
+    std::vector<std::string> numbersAndCodes;  // expected rows, newest first
+  };
+  const std::vector<Case> cases = {
+      {"", "", {"4400121140/00000001", "3200121140/00000002", "3200121140/00000001"}},
+      {"3200121140", "", {"3200121140/00000002", "3200121140/00000001"}},
+      {"", "00000001", {"4400121140/00000001", "3200121140/00000001"}},
+      {"3200121140", "00000002", {"3200121140/00000002"}},
+      {"4400121140", "00000002", {}},
+      {" ", "", {}},
+      {"", " ", {}},
+      {" ", " ", {}},
+      {"3200121140 ", "", {}},
+      {"320012114", "", {}},
+      {"", "0000000%", {}},
+      {"", "0000000_", {}},
+      {"3200121140", "*", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    for (const LogEntry& entry : List(c.code, c.number))
+      got.push_back(entry.fpdm + "/" + entry.fphm);
+    EXPECT_EQ(got, c.numbersAndCodes) << "code '" << c.code << "', number '" << c.number << "'";
+  }
+}
+
+TEST_F(UploadLogTest, ListGivesStateCodeNumberAndTimeNewestFirst) {
+  now = {2012, 5, 3, 9, 4, 7};
+  log.RecordExport("3200121140", "00000001", "00", "01");
+  now = {2012, 5, 3, 9, 4, 8};
+  log.RecordExport("3200121140", "00000002", "02", "01");
+  EXPECT_THAT(List("", ""),
+              ElementsAre(IsEntry("02", "3200121140", "00000002", "2012-05-03 09:04:08"),
+                          IsEntry("00", "3200121140", "00000001", "2012-05-03 09:04:07")));
+}
+
+TEST_F(UploadLogTest, QuotesAndInjectionAttemptsAreMatchedLiterally) {
+  log.RecordExport("3200121140", "00000001", "00", "01");
+  const std::vector<std::string> hostile = {
+      "'", "''", "a'b", ";", "' OR '1'='1", "x'; DROP TABLE Uplog; --", "\"", "\\",
+  };
+  for (const std::string& text : hostile) {
+    std::string upTime, upSeq;
+    EXPECT_FALSE(log.FindEntry(text, text, "00", upTime, upSeq)) << text;
+    EXPECT_FALSE(log.FindEntry("3200121140", text, "00", upTime, upSeq)) << text;
+    EXPECT_THAT(List(text, ""), IsEmpty()) << text;
+    EXPECT_THAT(List("", text), IsEmpty()) << text;
+    EXPECT_THAT(List("3200121140", text), IsEmpty()) << text;
+
+    log.RecordExport(text, text, text, text);
+    EXPECT_TRUE(log.FindEntry(text, text, text, upTime, upSeq)) << text;
+    EXPECT_EQ(upSeq, text);
+    EXPECT_THAT(List(text, text), ElementsAre(IsEntry(text, text, text, "2012-05-03 09:04:07")));
+  }
+  EXPECT_EQ(AllRows(log.DatabasePath()).size(), hostile.size() + 1);
+  EXPECT_EQ(AllRows(log.DatabasePath()).front(),
+            (Row{"3200121140", "00000001", "00", "2012-05-03 09:04:07", "01"}));
+}
+
+TEST_F(UploadLogTest, GbkTextsAreStoredAsUtf8AndReadBackAsGbk) {
+  const std::string code = Gbk("代码'一"), number = Gbk("号码");
+  log.RecordExport(code, number, Gbk("作废"), "01");
+  EXPECT_THAT(AllRows(log.DatabasePath()),
+              ElementsAre(Row{"代码'一", "号码", "作废", "2012-05-03 09:04:07", "01"}));
+  std::string upTime, upSeq;
+  EXPECT_TRUE(log.FindEntry(code, number, Gbk("作废"), upTime, upSeq));
+  EXPECT_THAT(List(code, number), ElementsAre(IsEntry(Gbk("作废"), code, number, upTime)));
+}
+
+TEST_F(UploadLogTest, TextThatIsNoGbkIsNeitherWrittenNorLookedUp) {
+  const std::string cutOff = "3200\xB4";  // a lead byte without its trail byte
+  log.RecordExport(cutOff, "00000001", "00", "01");
+  log.RecordExport("3200121140", "00000001", "00", "\xFF");
+  EXPECT_THAT(AllRows(log.DatabasePath()), IsEmpty());
+  std::string upTime, upSeq;
+  EXPECT_FALSE(log.FindEntry(cutOff, "00000001", "00", upTime, upSeq));
+  EXPECT_THAT(List(cutOff, "", false), IsEmpty());
+}
+
+TEST_F(UploadLogTest, ValuesTheProgramDidNotWriteReadAsText) {
+  // A log filled by another tool: untyped columns keep numbers and blobs as they are given.
+  std::filesystem::remove(log.DatabasePath());
+  RawDb raw(log.DatabasePath());
+  raw.Exec("CREATE TABLE Uplog (FPDM, FPHM, FPState, UpTime, UpSeq)");
+  raw.Exec("INSERT INTO Uplog VALUES ('3200121140', '00000001', 0, 20120503.5, 7)");
+  raw.Exec(
+      "INSERT INTO Uplog VALUES ('3200121140', '00000002', X'3033', X'41FF42', "
+      "'\xF0\x9F\x98\x80 \xE4\xB8')");
+  std::string upTime, upSeq;
+  EXPECT_TRUE(log.FindEntry("3200121140", "00000001", "0", upTime, upSeq));
+  EXPECT_EQ(upTime, "20120503.5");
+  EXPECT_EQ(upSeq, "7");
+  EXPECT_TRUE(log.FindEntry("3200121140", "00000002", "03", upTime, upSeq));
+  EXPECT_EQ(upTime, "A?B");
+  EXPECT_EQ(upSeq, "? ?");
+  EXPECT_THAT(List("", "00000002"), ElementsAre(IsEntry("03", "3200121140", "00000002", "A?B")));
+}
+
+TEST_F(UploadLogTest, SeveralRowsOfOnePairUpdateTheFirstAndReportTheLast) {
+  RawDb(log.DatabasePath())
+      .Exec(
+          "INSERT INTO Uplog VALUES ('3200121140', '00000001', '00', 't1', '01');"
+          "INSERT INTO Uplog VALUES ('3200121140', '00000001', '03', 't2', '02')");
+  std::string upTime, upSeq;
+  EXPECT_TRUE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  EXPECT_EQ(upTime, "t2");
+  EXPECT_EQ(upSeq, "02");
+
+  log.RecordExport("3200121140", "00000001", "01", "05");
+  EXPECT_THAT(AllRows(log.DatabasePath()),
+              ElementsAre(Row{"3200121140", "00000001", "01", "2012-05-03 09:04:07", "05"},
+                          Row{"3200121140", "00000001", "03", "t2", "02"}));
+}
+
+TEST(UploadLogClock, RecordsTheLocalTimeToTheSecond) {
+  TempDir dir;
+  UploadLog log(dir.Dir());
+  ASSERT_TRUE(CreateUploadLog(log.DatabasePath(), nullptr));
+  log.RecordExport("3200121140", "00000001", "00", "01");
+  std::string upTime, upSeq;
+  ASSERT_TRUE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  EXPECT_THAT(upTime, ::testing::MatchesRegex("20[0-9]{2}-[01][0-9]-[0-3][0-9] "
+                                              "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]"));
+}
+
+// Every way the file can be unusable: each operation stays silent, reports nothing found,
+// and leaves the file (or its absence) exactly as it was.
+struct BrokenFile {
+  const char* name;
+  std::optional<std::string> bytes;  // nothing: no file at all
+  const char* sql;                   // run on the file after writing the bytes
+};
+
+class UploadLogBrokenFileTest : public ::testing::TestWithParam<BrokenFile> {};
+
+TEST_P(UploadLogBrokenFileTest, EveryOperationIsSilentAndTouchesNothing) {
+  TempDir dir;
+  UploadLog log(dir.Dir());
+  const std::string path = log.DatabasePath();
+  if (GetParam().bytes) std::ofstream(path, std::ios::binary) << *GetParam().bytes;
+  if (GetParam().sql) RawDb(path).Exec(GetParam().sql);
+  auto contents = [&]() -> std::optional<std::string> {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto before = contents();
+
+  std::string upTime = "kept", upSeq = "kept";
+  EXPECT_FALSE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  EXPECT_EQ(upTime, "kept");
+  EXPECT_EQ(upSeq, "kept");
+  log.RecordExport("3200121140", "00000001", "00", "01");
+  bool called = false;
+  EXPECT_FALSE(log.ListEntries("", "", [&](const LogEntry&) { called = true; }));
+  EXPECT_FALSE(log.ListEntries("3200121140", "00000001", [&](const LogEntry&) { called = true; }));
+  EXPECT_FALSE(called);
+
+  EXPECT_EQ(contents(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), before ? 1 : 0)
+      << "no journal or other file is left beside the log";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UploadLogBrokenFileTest,
+    ::testing::Values(BrokenFile{"Missing", std::nullopt, nullptr},
+                      BrokenFile{"NotADatabase", std::string(4096, 'x'), nullptr},
+                      BrokenFile{"EmptyFile", std::string(), nullptr},
+                      BrokenFile{"NoTable", std::nullopt, "CREATE TABLE Other (FPDM TEXT)"},
+                      BrokenFile{
+                          "ColumnMissing", std::nullopt,
+                          "CREATE TABLE Uplog (FPDM TEXT, FPHM TEXT, UpTime TEXT, UpSeq TEXT)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UploadLogTest, WaitsForALockHeldByAnotherConnection) {
+  RawDb other(log.DatabasePath());
+  other.Exec("BEGIN EXCLUSIVE");
+  std::thread exporter([&] { log.RecordExport("3200121140", "00000001", "00", "01"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  other.Exec("COMMIT");
+  exporter.join();
+  std::string upTime, upSeq;
+  EXPECT_TRUE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+}
+
+TEST_F(UploadLogTest, TwoThreadsRecordAndFindAtOnce) {
+  constexpr int kExports = 40;
+  std::atomic<int> failures{0};
+  auto work = [&](const std::string& code) {
+    UploadLog own(dir.Dir(), [] { return LocalTime{2012, 5, 3, 9, 4, 7}; });
+    for (int i = 0; i < kExports; ++i) {
+      const std::string number = std::to_string(10000000 + i);
+      own.RecordExport(code, number, "00", "01");
+      // Both threads also export one shared invoice: it must stay a single row.
+      own.RecordExport("shared", "00000001", "00", std::to_string(i));
+      std::string upTime, upSeq;
+      if (!own.FindEntry(code, number, "00", upTime, upSeq) || upSeq != "01") ++failures;
+      if (!own.FindEntry("shared", "00000001", "00", upTime, upSeq)) ++failures;
+    }
+  };
+  std::thread first(work, "3200121140");
+  std::thread second(work, "4400121140");
+  first.join();
+  second.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(List("3200121140", "").size(), static_cast<size_t>(kExports));
+  EXPECT_EQ(List("4400121140", "").size(), static_cast<size_t>(kExports));
+  EXPECT_EQ(List("shared", "").size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelvane
