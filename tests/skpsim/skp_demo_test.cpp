@@ -1,0 +1,107 @@
+// skp-demo's disks, read back through libskp.so.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "platform/code_page.h"
+#include "skp_test_support.h"
+
+namespace kelvane::skptest {
+namespace {
+
+constexpr const char* kDemoNumber = "661551234567";
+
+int RunDemo(const std::string& arguments) {
+  return std::system((std::string(SKP_DEMO_PATH) + " " + arguments + " >/dev/null 2>&1").c_str());
+}
+
+TEST(SkpDemo, TheSameOptionsWriteTheSameBytes) {
+  TempDir a, b, c;
+  ASSERT_EQ(RunDemo("--seed 7 --today 20240315 " + a.path()), 0);
+  ASSERT_EQ(RunDemo("--today 20240315 --seed 7 " + b.path()), 0);
+  ASSERT_EQ(RunDemo("--seed 8 --today 20240315 " + c.path()), 0);
+  EXPECT_EQ(a.Read("invoices.tsv"), b.Read("invoices.tsv"));
+  EXPECT_EQ(a.Read("disk.ini"), b.Read("disk.ini"));
+  EXPECT_NE(a.Read("invoices.tsv"), c.Read("invoices.tsv"));
+}
+
+TEST(SkpDemo, RefusesBadOptions) {
+  TempDir dir;
+  for (std::string options : {"", "--days 0 DIR", "--count -1 DIR", "--today 20241332 DIR",
+                              "--seed DIR", "--colour red DIR", "DIR DIR"}) {
+    for (size_t at; (at = options.find("DIR")) != std::string::npos;) {
+      options.replace(at, 3, dir.path());
+    }
+    EXPECT_NE(RunDemo(options), 0) << options;
+  }
+  EXPECT_FALSE(dir.Has("disk.ini"));
+}
+
+TEST(SkpDemo, IfAbsentLeavesAnExistingDirectoryAlone) {
+  TempDir dir;
+  dir.Write("disk.ini", "[disk]\nnumber=000000000000\n");
+  dir.Write("state.ini", "[state]\nfailures=9\n");
+  ASSERT_EQ(RunDemo("--if-absent " + dir.path()), 0);
+  EXPECT_EQ(dir.Read("disk.ini"), "[disk]\nnumber=000000000000\n");
+  EXPECT_FALSE(dir.Has("invoices.tsv"));
+
+  ASSERT_EQ(RunDemo(dir.path()), 0);
+  EXPECT_NE(dir.Read("disk.ini"), "[disk]\nnumber=000000000000\n");
+  EXPECT_FALSE(dir.Has("state.ini"));  // a fresh disk is not locked
+}
+
+TEST(SkpDemo, TheDiskHoldsADozenInvoicesOfEveryStateUpToToday) {
+  TempDir dir;
+  ASSERT_EQ(RunDemo("--today 20240315 " + dir.path() + "/disk"), 0);
+  setenv("SKP_DISK_DIR", (dir.path() + "/disk").c_str(), 1);
+  SkpLibrary skp;
+  ASSERT_TRUE(skp.loaded());
+  EXPECT_EQ(skp.DiskList(), (Answer{0, "1~" + std::string(kDemoNumber) + "~"}));
+  Answer auth = skp.Auth(kDemoNumber, kPassword);
+  EXPECT_EQ(auth.code, -1);
+  EXPECT_NE(auth.text.find("5qorv^"), std::string::npos);
+
+  Answer query =
+      skp.Query(kDemoNumber, kPassword, nullptr, nullptr, nullptr, "20240309", "20240315");
+  ASSERT_EQ(query.code, 0);
+  auto invoices = SplitInvoices(query.text);
+  unsetenv("SKP_DISK_DIR");
+  ASSERT_EQ(invoices.size(), 12u);
+
+  std::set<std::string> states;
+  int issuedToday = 0;
+  bool voidedTodayIssuedYesterday = false;
+  bool escapedNames = false;
+  std::string lastNumber;
+  for (auto& invoice : invoices) {
+    SCOPED_TRACE(invoice["fphm"]);
+    states.insert(invoice["fpstate"]);
+    issuedToday += invoice["kprq"] == "20240315";
+    voidedTodayIssuedYesterday |= invoice["fpstate"] == "03" && invoice["kprq"] == "20240314" &&
+                                  invoice["zfrq"] == "20240315";
+    escapedNames |= invoice["ghdw"].find_first_of("&<>") != std::string::npos;
+    EXPECT_GT(invoice["fphm"], lastNumber);
+    lastNumber = invoice["fphm"];
+    EXPECT_EQ(invoice["fpdm"].size(), 12u);
+    EXPECT_EQ(invoice["kpsj"].size(), 6u);
+    EXPECT_EQ(invoice["jshj"].find('-'), std::string::npos);
+    EXPECT_TRUE(GbkToUtf8(invoice["xhdwmc"]));
+    bool voided = invoice["fpstate"] >= "02";
+    EXPECT_EQ(invoice["zfrq"] == "00000000", !voided);
+    EXPECT_EQ(invoice["zfsj"] == "000000", !voided);
+    if (invoice["fpstate"] != "02") {
+      EXPECT_EQ(invoice["clsbdh"].size(), 17u);
+      EXPECT_FALSE(invoice["ghdw"].empty());
+    }
+  }
+  EXPECT_EQ(states, (std::set<std::string>{"00", "01", "02", "03", "04"}));
+  EXPECT_GE(issuedToday, 2);
+  EXPECT_TRUE(voidedTodayIssuedYesterday);
+  EXPECT_TRUE(escapedNames);
+}
+
+}  // namespace
+}  // namespace kelvane::skptest

@@ -1,0 +1,134 @@
+#include "skp_test_support.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kelvane::skptest {
+namespace {
+
+template <typename Function>
+void Bind(void* handle, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(handle, name));
+  EXPECT_NE(function, nullptr) << name;
+}
+
+Answer Copy(int code, const char* text) {
+  EXPECT_NE(text, nullptr) << "the library handed back a null text";
+  return {code, text ? text : ""};
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "skpsim-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+  dirPath = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code error;
+  std::filesystem::remove_all(dirPath, error);
+}
+
+void TempDir::Write(std::string_view name, std::string_view content) const {
+  std::ofstream file(File(name), std::ios::binary | std::ios::trunc);
+  file.write(content.data(), static_cast<std::streamsize>(content.size()));
+  ASSERT_TRUE(file.good()) << File(name);
+}
+
+std::string TempDir::Read(std::string_view name) const {
+  std::ifstream file(File(name), std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+bool TempDir::Has(std::string_view name) const { return std::filesystem::exists(File(name)); }
+
+SkpLibrary::SkpLibrary(const std::string& path) {
+  handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  EXPECT_NE(handle, nullptr) << dlerror();
+  if (!handle) return;
+  Bind(handle, "GetAllSKPBSPNo", getAllSkpBspNo);
+  Bind(handle, "AuthPassword", authPassword);
+  Bind(handle, "QueryJdcFP", queryJdcFp);
+  Bind(handle, "skpRelease", skpRelease);
+}
+
+SkpLibrary::~SkpLibrary() {
+  if (handle) dlclose(handle);
+}
+
+Answer SkpLibrary::DiskList() {
+  char* text = nullptr;
+  int code = getAllSkpBspNo(&text);
+  return Copy(code, text);
+}
+
+Answer SkpLibrary::Auth(const char* diskNumber, const char* password) {
+  char* text = nullptr;
+  int code = authPassword(diskNumber, password, &text);
+  return Copy(code, text);
+}
+
+Answer SkpLibrary::Query(const char* diskNumber, const char* password, const char* invoiceCode,
+                         const char* numberFrom, const char* numberTo, const char* dateFrom,
+                         const char* dateTo) {
+  char* text = nullptr;
+  int code =
+      queryJdcFp(diskNumber, password, invoiceCode, numberFrom, numberTo, dateFrom, dateTo, &text);
+  return Copy(code, text);
+}
+
+Answer SkpLibrary::QueryByDate(const char* dateFrom, const char* dateTo) {
+  return Query(kNumber, kPassword, nullptr, nullptr, nullptr, dateFrom, dateTo);
+}
+
+Answer SkpLibrary::QueryByNumber(const char* code, const char* numberFrom, const char* numberTo) {
+  return Query(kNumber, kPassword, code, numberFrom, numberTo, nullptr, nullptr);
+}
+
+int SkpLibrary::Release() { return skpRelease(); }
+
+std::vector<std::map<std::string, std::string>> SplitInvoices(const std::string& text) {
+  std::vector<std::string> names;
+  std::istringstream order(kFieldOrder);
+  for (std::string name; order >> name;) names.push_back(name);
+
+  std::vector<std::string> items;
+  size_t start = 0;
+  for (size_t end; (end = text.find("qorv~", start)) != std::string::npos; start = end + 5) {
+    items.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "text after the last item";
+  EXPECT_EQ(items.size() % names.size(), 0u) << "a partial invoice";
+
+  std::vector<std::map<std::string, std::string>> invoices;
+  for (size_t i = 0; i + names.size() <= items.size(); i += names.size()) {
+    auto& invoice = invoices.emplace_back();
+    for (size_t f = 0; f < names.size(); ++f) invoice[names[f]] = items[i + f];
+  }
+  return invoices;
+}
+
+std::string DaysAgo(int days) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  local.tm_mday -= days;
+  local.tm_hour = 12;  // clear of any daylight-saving change at midnight
+  std::mktime(&local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday);
+  return text;
+}
+
+}  // namespace kelvane::skptest

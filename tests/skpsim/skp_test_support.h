@@ -1,0 +1,84 @@
+#pragma once
+
+// Loading libskp.so by full path and giving it disk directories of the tests' own.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvane::skptest {
+
+// A fresh directory under the system's temporary directory, removed with its content.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return dirPath; }
+  std::string File(std::string_view name) const { return dirPath + "/" + std::string(name); }
+  void Write(std::string_view name, std::string_view content) const;
+  std::string Read(std::string_view name) const;  // empty when the file is missing
+  bool Has(std::string_view name) const;
+
+ private:
+  std::string dirPath;
+};
+
+// One result of an entry point: its code and a copy of its text (GBK).
+struct Answer {
+  int code;
+  std::string text;
+  bool operator==(const Answer&) const = default;
+};
+
+// The library loaded from a path with dlopen, its four entry points bound.
+class SkpLibrary {
+ public:
+  explicit SkpLibrary(const std::string& path = SKP_LIBRARY_PATH);
+  ~SkpLibrary();
+  SkpLibrary(const SkpLibrary&) = delete;
+  SkpLibrary& operator=(const SkpLibrary&) = delete;
+
+  bool loaded() const { return handle != nullptr; }
+
+  Answer DiskList();
+  Answer Auth(const char* diskNumber, const char* password);
+  Answer Query(const char* diskNumber, const char* password, const char* invoiceCode,
+               const char* numberFrom, const char* numberTo, const char* dateFrom,
+               const char* dateTo);
+  Answer QueryByDate(const char* dateFrom, const char* dateTo);
+  Answer QueryByNumber(const char* code, const char* numberFrom, const char* numberTo);
+  int Release();
+
+  // The raw entry points, for tests that look at the pointers themselves.
+  int (*getAllSkpBspNo)(char**) = nullptr;
+  int (*authPassword)(const char*, const char*, char**) = nullptr;
+  int (*queryJdcFp)(const char*, const char*, const char*, const char*, const char*, const char*,
+                    const char*, char**) = nullptr;
+  int (*skpRelease)() = nullptr;
+
+ private:
+  void* handle = nullptr;
+};
+
+// The disk number and password that the tests' disks use unless they say otherwise.
+inline constexpr const char* kNumber = "123456789012";
+inline constexpr const char* kPassword = "47104710";
+
+// The 40 disk field names in the device's order, as the public format lists them.
+inline constexpr const char* kFieldOrder =
+    "jshj bhsj zzsse field4 zzssl clsbdh ghdw scqymc cllx cpxh cd hgzs jkzmsh sjdh fdjhm dh zh "
+    "dz khyh dw xcrs kpr sfzhm tpdm tphm fpstate fpdm fphm skm kprq kpsj xhdwmc nsrsbh "
+    "zgswjg_mc zgswjg_dm jqbh bz zfr zfrq zfsj";
+
+// A query text cut into invoices of 40 values each; a test failure when items are left
+// over. Each invoice is keyed by field name.
+std::vector<std::map<std::string, std::string>> SplitInvoices(const std::string& text);
+
+// Today and `days` days before it, as YYYYMMDD in local time.
+std::string DaysAgo(int days);
+
+}  // namespace kelvane::skptest
