@@ -87,18 +87,18 @@ void UploadLog::RecordExport(const std::string& fpdm, const std::string& fphm,
   auto state = ToStoredText(fpState);
   auto sequence = ToStoredText(upSeq);
   if (!code || !number || !state || !sequence) return;
+  const std::vector<std::string_view> values = {*code, *number, *state, upTime, *sequence};
   SqliteConnection db(databasePath, kOpenFlags);
   // The write lock comes before the lookup, so that two exports of one invoice at the same
   // moment cannot both find no row and each add one. Leaving early rolls back on close.
   if (!db.Execute("BEGIN IMMEDIATE")) return;
   SqliteStatement update(db, kUpdateSql);
-  if (!update.IsReady() || !update.Bind({*code, *number, *state, upTime, *sequence}) ||
-      update.Next() != SqliteStatement::Step::kDone) {
+  if (!update.IsReady() || !update.Bind(values) || update.Next() != SqliteStatement::Step::kDone) {
     return;
   }
   if (db.Changes() == 0) {
     SqliteStatement insert(db, kInsertSql);
-    if (!insert.IsReady() || !insert.Bind({*code, *number, *state, upTime, *sequence}) ||
+    if (!insert.IsReady() || !insert.Bind(values) ||
         insert.Next() != SqliteStatement::Step::kDone) {
       return;
     }
