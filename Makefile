@@ -44,7 +44,7 @@ build-bench/CMakeCache.txt: | deps
 
 bench: deps build-bench/CMakeCache.txt
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/*/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done; true
+	@for b in build-bench/benchmarks/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done; true
 
 build-fuzz/CMakeCache.txt: | deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DKELVANE_FUZZ=ON \
