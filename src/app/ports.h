@@ -7,7 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "platform/manual_reset_event.h"
+
 namespace kelvane {
+
+struct PasswordDialogState;
 
 // The report-style invoice list: rows of seven cells (number, kind, code, number, exported,
 // export time, export sequence). The core reads and writes the export state through it.
@@ -23,19 +27,36 @@ class InvoiceListView {
   virtual void DeleteAllRows() = 0;
 };
 
-// A message box with an OK button. An empty caption means the application name.
+// A message box with an OK button. An empty caption means the application name. The
+// automatic worker shows its one message (a locked disk) through it from its own thread; the
+// call returns when the box has been closed.
 class MessagePort {
  public:
   virtual ~MessagePort() = default;
   virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
 };
 
-// Runs a function on the user-interface thread. Post returns at once; the function runs
-// later, in order with the thread's other events.
+// The password dialog ("欢迎使用税控盘"), run modally on the user-interface thread. It
+// shows state.diskNumber and state.password, checks each OK with CheckPassword, and returns
+// true only when a check accepted the password; Cancel returns false. `state` keeps what
+// the showing left in it.
+class PasswordPrompt {
+ public:
+  virtual ~PasswordPrompt() = default;
+  virtual bool Run(PasswordDialogState& state) = 0;
+};
+
+// The user-interface thread, as seen from the core.
 class UiThreadPort {
  public:
   virtual ~UiThreadPort() = default;
+  // Runs `task` on the user-interface thread. Returns at once, from any thread; the task
+  // runs later, in order with the thread's other events.
   virtual void Post(std::function<void()> task) = 0;
+  // Called on the user-interface thread: returns once `done` is set, and until then keeps
+  // handling the thread's events, posted tasks included, so that a worker that needs the
+  // user-interface thread can finish while it is being waited for.
+  virtual void WaitWhileHandlingEvents(ManualResetEvent& done) = 0;
 };
 
 }  // namespace kelvane

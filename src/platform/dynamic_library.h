@@ -1,0 +1,34 @@
+#pragma once
+
+// A shared library loaded at run time by its full path, with its names resolved at load
+// time and kept to itself, and unloaded when the object goes.
+
+#include <string>
+
+namespace kelvane {
+
+class DynamicLibrary {
+ public:
+  DynamicLibrary() = default;
+  ~DynamicLibrary();
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+  // Loads the library at `path`, unloading any library loaded before. False when it cannot
+  // be loaded; `errorText` (when given) then receives the system's reason.
+  bool Load(const std::string& path, std::string* errorText = nullptr);
+
+  // The address of the exported name, or null when it is missing or nothing is loaded.
+  void* Symbol(const char* name) const;
+
+  bool IsLoaded() const { return handle != nullptr; }
+
+  // Unloads the library; every address it handed out is then invalid. Nothing happens when
+  // nothing is loaded.
+  void Unload();
+
+ private:
+  void* handle = nullptr;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,74 @@
+#pragma once
+
+// The run-time binding of the tax-disk device library "libskp.so" in the program directory:
+// its four entry points, called with GBK texts. Every text the library hands back is copied
+// at once; a null text reads as empty.
+
+#include <limits>
+#include <string>
+
+#include "platform/dynamic_library.h"
+
+namespace kelvane {
+
+inline constexpr char kTaxDiskLibraryName[] = "libskp.so";
+
+enum class BindResult {
+  kBound,        // loaded, all four entry points found
+  kLoadFailed,   // the library could not be loaded ("初始化程序失败")
+  kNameMissing,  // loaded, but an entry point is missing ("加载程序库失败")
+};
+
+// Calls are not serialised here: the program makes them from one thread at a time.
+class TaxDiskLibrary {
+ public:
+  // What AuthPassword and QueryJdcFP return, without calling anything, while the binding is
+  // incomplete: an error code to every caller, as it lies outside -1 to 4 and is not 0.
+  static constexpr int kNotBound = std::numeric_limits<int>::min();
+
+  TaxDiskLibrary() = default;
+  ~TaxDiskLibrary();
+  TaxDiskLibrary(const TaxDiskLibrary&) = delete;
+  TaxDiskLibrary& operator=(const TaxDiskLibrary&) = delete;
+
+  // Loads programDir + "libskp.so" by full path (`programDir` ends with "/") and looks up
+  // GetAllSKPBSPNo, AuthPassword, QueryJdcFP and skpRelease in this order. A library whose
+  // names are missing stays loaded until Release.
+  BindResult Bind(const std::string& programDir);
+
+  // True when all four entry points are bound.
+  bool IsBound() const;
+
+  // The disk list; empty, as with no disk attached, while unbound. Its result is not
+  // looked at by anyone.
+  std::string GetAllSKPBSPNo();
+
+  // -1 accepted (`kinds` receives the invoice kinds), 0 locked, 1 to 4 wrong password,
+  // other values error codes; kNotBound, with `kinds` emptied, while unbound.
+  int AuthPassword(const std::string& diskNumber, const std::string& password, std::string* kinds);
+
+  // 0 with `invoices` holding the invoices' items, else an information code; kNotBound,
+  // with `invoices` emptied, while unbound. The five selection arguments may be null.
+  int QueryJdcFP(const std::string& diskNumber, const std::string& password,
+                 const char* invoiceCode, const char* numberFrom, const char* numberTo,
+                 const char* dateFrom, const char* dateTo, std::string* invoices);
+
+  // Calls skpRelease when it was found, then unloads the library. Afterwards the binding is
+  // empty; a second call does nothing.
+  void Release();
+
+ private:
+  using GetAllSkpBspNoFunction = int (*)(char**);
+  using AuthPasswordFunction = int (*)(const char*, const char*, char**);
+  using QueryJdcFpFunction = int (*)(const char*, const char*, const char*, const char*,
+                                     const char*, const char*, const char*, char**);
+  using SkpReleaseFunction = int (*)();
+
+  DynamicLibrary library;
+  GetAllSkpBspNoFunction getAllSkpBspNo = nullptr;
+  AuthPasswordFunction authPassword = nullptr;
+  QueryJdcFpFunction queryJdcFp = nullptr;
+  SkpReleaseFunction skpRelease = nullptr;
+};
+
+}  // namespace kelvane
