@@ -1,0 +1,304 @@
+// The building and output side of XmlDocument.
+
+#include "xml/xml_document.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "xml/xml_escape.h"
+#include "xml/xml_scanner.h"
+#include "xml/xml_text.h"
+
+namespace kelvane {
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+
+bool EndsStartTagName(char c) {
+  return IsXmlSpace(c) || c == '<' || c == '>' || c == '=' || c == '\\' || c == '/' || c == '?' ||
+         c == '!';
+}
+
+// The system's message as errorText keeps it: at most 99 bytes, and only its first line.
+std::string SystemErrorText(const std::string& message) {
+  return message.substr(0, std::min(message.find_first_of("\r\n"), size_t{99}));
+}
+
+}  // namespace
+
+XmlDocument::XmlDocument() { SetText(nullptr); }
+
+void XmlDocument::ResetPosition() {
+  parentIndex_ = 0;
+  currentIndex_ = 0;
+  childIndex_ = 0;
+  nodeType_ = 0;
+  nodeOffset_ = 0;
+  nodeLength_ = 0;
+}
+
+bool XmlDocument::IsWellFormed() const {
+  if (elements_.capacity() == 0 || elements_[0].Has(kDocumentErrorMark)) return false;
+  const int root = elements_[0].firstChild;
+  return root != 0 && elements_[root].nextSibling == 0;
+}
+
+bool XmlDocument::SetText(const char* text) {
+  const size_t size = text ? std::strlen(text) : 0;
+  // Offsets in the records are 32-bit.
+  if (size > INT_MAX) {
+    documentText_.clear();
+  } else {
+    documentText_.assign(text ? text : "", size);
+  }
+  errorText_.clear();
+  Parse();
+  ResetPosition();
+  return IsWellFormed();
+}
+
+bool XmlDocument::AppendElement(const char* name, const char* value, int flags) {
+  return InsertElement(name, value, flags);
+}
+
+bool XmlDocument::AppendChildElement(const char* name, const char* value, int flags) {
+  return InsertElement(name, value, flags | kChildMode);
+}
+
+// Where a new element goes and the text that goes in with it (held in scratch_).
+struct XmlDocument::Insertion {
+  int parent = 0;
+  int anchor = 0;            // the sibling the element follows; 0: it becomes the first child
+  bool afterNode = false;    // it follows the current non-element node
+  bool opensParent = false;  // the parent is written as one tag and gets an end tag
+  int splicePos = 0;
+  int removed = 0;        // bytes replaced at splicePos
+  int elementOffset = 0;  // where the element starts in the inserted text
+  int elementLength = 0;
+  int parentNameLength = 0;
+};
+
+int XmlDocument::InsertionPoint(const Insertion& plan) const {
+  const ElementRecord& parent = elements_[plan.parent];
+  int pos;
+  if (plan.afterNode) {
+    pos = nodeOffset_ + nodeLength_;
+  } else if (plan.anchor != 0) {
+    pos = elements_[plan.anchor].start + elements_[plan.anchor].length;
+  } else if (plan.opensParent) {
+    return parent.start + parent.StartTagLength() - 1;
+  } else {
+    pos = parent.ContentEnd();
+  }
+  // A new sibling goes after the line break that follows its predecessor.
+  const int size = static_cast<int>(documentText_.size());
+  int next = pos;
+  while (next < size && IsXmlSpace(documentText_[next])) ++next;
+  return next == size || documentText_[next] == '<' ? next : pos;
+}
+
+bool XmlDocument::ComposeInsertion(std::string_view name, const char* value, int flags,
+                                   Insertion& plan) {
+  const ElementRecord& parent = elements_[plan.parent];
+  scratch_.clear();
+  plan.removed = 0;
+  std::string_view parentName;
+  if (plan.opensParent) {
+    parentName = StartTagName(plan.parent);
+    if (parentName.size() + 3 > static_cast<size_t>(kMaxEndTagLength)) return false;
+    plan.parentNameLength = static_cast<int>(parentName.size());
+    if (parent.Has(kNoEndTagMark)) {
+      // A start tag that the parse closed without end tag: the end tag goes after it.
+      plan.splicePos = parent.start + parent.length;
+      scratch_ += kLineBreak;
+    } else {
+      // "<p/>" becomes "<p>", the element and "</p>" by replacing the "/".
+      plan.splicePos = parent.start + parent.length - 2;
+      plan.removed = 1;
+      scratch_ += '>';
+      scratch_ += kLineBreak;
+    }
+  } else if (plan.parent != 0 &&
+             parent.length - parent.StartTagLength() - parent.EndTagLength() == 0) {
+    // The first child of an element without content starts on a line of its own.
+    plan.splicePos = parent.start + parent.StartTagLength();
+    scratch_ += kLineBreak;
+  }
+  plan.elementOffset = static_cast<int>(scratch_.size());
+  scratch_ += '<';
+  scratch_ += name;
+  scratch_ += '>';
+  if (value != nullptr && *value != '\0') {
+    if (flags & kCDataValue) {
+      AppendCDataSection(scratch_, value);
+    } else {
+      AppendEscaped(scratch_, value, flags);
+    }
+  }
+  scratch_ += "</";
+  scratch_ += name;
+  scratch_ += '>';
+  plan.elementLength = static_cast<int>(scratch_.size()) - plan.elementOffset;
+  scratch_ += kLineBreak;
+  if (plan.opensParent) {
+    scratch_ += "</";
+    scratch_ += parentName;
+    if (parent.Has(kNoEndTagMark)) scratch_ += '>';
+  }
+  return true;
+}
+
+bool XmlDocument::InsertElement(const char* name, const char* value, int flags) {
+  if (name == nullptr || *name == '\0') return false;
+  const std::string_view tagName(name);
+  if (tagName.size() + 3 > static_cast<size_t>(kMaxEndTagLength)) return false;
+  const bool childMode = (flags & kChildMode) != 0;
+  if (childMode && (currentIndex_ == 0 || nodeType_ != kElement)) return false;
+
+  Insertion plan;
+  plan.parent = childMode ? currentIndex_ : parentIndex_;
+  plan.anchor = childMode ? childIndex_ : currentIndex_;
+  plan.afterNode = !childMode && nodeLength_ != 0;
+  const ElementRecord& parent = elements_[plan.parent];
+  plan.opensParent = plan.parent != 0 && parent.length == parent.StartTagLength();
+  plan.splicePos = InsertionPoint(plan);
+  if (!plan.afterNode && plan.anchor == 0) plan.anchor = elements_.LastChild(plan.parent);
+  if (!ComposeInsertion(tagName, value, flags, plan)) return false;
+  if (!Splice(plan.splicePos, plan.removed, scratch_)) return false;
+
+  const int index = TakeRecord();  // may move records: no record reference is held across it
+  ElementRecord& added = elements_[index];
+  added = ElementRecord();
+  added.start = plan.splicePos + plan.elementOffset;
+  added.length = plan.elementLength;
+  added.SetTagLengths(static_cast<int>(tagName.size()) + 2, static_cast<int>(tagName.size()) + 3);
+  added.SetLevel(plan.parent != 0 ? elements_[plan.parent].Level() + 1 : 0);
+  if (plan.opensParent) {
+    ElementRecord& opened = elements_[plan.parent];
+    opened.SetTagLengths(opened.StartTagLength() - plan.removed, plan.parentNameLength + 3);
+    opened.Unmark(kNoEndTagMark);
+  }
+  elements_.LinkAfter(plan.parent, plan.anchor, index);
+  elements_.Shift(index, static_cast<int>(scratch_.size()) - plan.removed);
+
+  if (childMode) {
+    childIndex_ = index;
+  } else {
+    parentIndex_ = plan.parent;
+    currentIndex_ = index;
+    childIndex_ = 0;
+  }
+  nodeType_ = kElement;
+  nodeOffset_ = 0;
+  nodeLength_ = 0;
+  return true;
+}
+
+bool XmlDocument::SetAttribute(const char* name, const char* value) {
+  if (name == nullptr || *name == '\0' || currentIndex_ == 0 || nodeType_ != kElement) return false;
+  const ElementRecord& element = elements_[currentIndex_];
+  const std::string_view tag =
+      std::string_view(documentText_).substr(0, element.start + element.StartTagLength());
+  const AttributeSpan span =
+      FindAttribute(tag, element.start + 1, name, AttributeMatch::kExactName, IgnoresCase());
+  scratch_.clear();
+  int pos = span.insertAt;
+  int removed = 0;
+  if (span.found && span.hasValue) {
+    pos = span.valueStart;
+    removed = span.valueEnd - span.valueStart;
+  } else if (span.found) {
+    pos = span.nameEnd;
+    scratch_ += '=';
+  } else {
+    scratch_ += ' ';
+    scratch_ += name;
+    scratch_ += '=';
+  }
+  scratch_ += '"';
+  AppendEscaped(scratch_, value ? value : "", kEscapeQuotes);
+  scratch_ += '"';
+  const int delta = static_cast<int>(scratch_.size()) - removed;
+  if (element.StartTagLength() + static_cast<int64_t>(delta) > kMaxStartTagLength) return false;
+  if (!Splice(pos, removed, scratch_)) return false;
+  ElementRecord& changed = elements_[currentIndex_];
+  changed.length += delta;
+  changed.SetTagLengths(changed.StartTagLength() + delta, changed.EndTagLength());
+  elements_.Shift(currentIndex_, delta);
+  return true;
+}
+
+bool XmlDocument::EnterElement() {
+  if (currentIndex_ == 0 || nodeType_ != kElement) return false;
+  parentIndex_ = currentIndex_;
+  currentIndex_ = childIndex_;
+  childIndex_ = 0;
+  nodeOffset_ = 0;
+  nodeLength_ = 0;
+  nodeType_ = currentIndex_ != 0 ? kElement : 0;
+  return true;
+}
+
+bool XmlDocument::Splice(int pos, int removed, std::string_view inserted) {
+  const size_t newSize = documentText_.size() - removed + inserted.size();
+  if (newSize > INT_MAX) return false;
+  // Grow by half again, so that a long series of appends does not copy the text each time.
+  if (documentText_.capacity() < newSize) documentText_.reserve(newSize + newSize / 2 + 128);
+  documentText_.replace(pos, removed, inserted);
+  return true;
+}
+
+std::string_view XmlDocument::StartTagName(int index) const {
+  const ElementRecord& element = elements_[index];
+  const std::string_view tag =
+      std::string_view(documentText_).substr(element.start, element.StartTagLength());
+  int pos = 1;
+  const int size = static_cast<int>(tag.size());
+  while (pos < size && IsXmlSpace(tag[pos])) ++pos;
+  int end = pos;
+  while (end < size && !EndsStartTagName(tag[end])) end = NextCharacter(tag, end);
+  return tag.substr(pos, end - pos);
+}
+
+bool XmlDocument::DeclaresUtf8() const {
+  const size_t open = documentText_.find('<');
+  if (open == std::string::npos || documentText_.compare(open, 2, "<?") != 0) return false;
+  const size_t close = documentText_.find("?>", open);
+  if (close == std::string::npos) return false;
+  XmlDocument declaration;
+  declaration.SetDocumentFlags(documentFlags_);
+  declaration.SetText(documentText_.substr(open, close + 2 - open).c_str());
+  if (declaration.FindNextNode(kProcessingInstruction) == 0) return false;
+  const std::string encoding = declaration.GetAttribute("encoding");
+  return encoding.size() >= 5 && NamesEqual(std::string_view(encoding).substr(0, 5), "UTF-8", true);
+}
+
+bool XmlDocument::SaveToFile(const char* path) { return SaveToFile(path, RealFileSystem()); }
+
+bool XmlDocument::SaveToFile(const char* path, FileSystem& fileSystem) {
+  const std::string fullPath = path != nullptr ? path : "";
+  const size_t slash = fullPath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : fullPath.substr(0, slash);
+  const std::string name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
+  std::string converted;
+  const std::string* bytes = &documentText_;
+  if (!documentText_.empty() && DeclaresUtf8()) {
+    // Bytes that are no character of the code page become U+FFFD rather than stop the write.
+    converted = GbkToUtf8Lossy(documentText_);
+    bytes = &converted;
+  }
+  std::string failure;
+  if (!fileSystem.WriteFileDurably(dir, name, *bytes, &failure)) {
+    errorText_ = SystemErrorText(failure);
+    return false;
+  }
+  errorText_ = FormatText("%s%d bytes", "", static_cast<int>(bytes->size()));
+  return true;
+}
+
+}  // namespace kelvane

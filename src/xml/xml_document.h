@@ -1,0 +1,139 @@
+#pragma once
+
+// XmlDocument holds one XML document as a single text buffer plus a table of element position
+// records that index into it. Every edit splices bytes into the text and corrects the records,
+// so the text is at all times exactly the document that will be written. Texts are in the
+// program's double-byte code page (GBK); double-byte characters are always handled whole.
+// An instance belongs to one thread at a time.
+
+#include <string>
+#include <string_view>
+
+#include "xml/element_table.h"
+
+namespace kelvane {
+
+class FileSystem;
+
+class XmlDocument {
+ public:
+  // Node kinds, as bits so that a FindNextNode mask can select several.
+  static constexpr int kElement = 1;
+  static constexpr int kText = 2;
+  static constexpr int kWhiteSpace = 4;
+  static constexpr int kCData = 8;
+  static constexpr int kProcessingInstruction = 16;
+  static constexpr int kComment = 32;
+  static constexpr int kDeclaration = 64;  // document type or markup declaration
+  static constexpr int kEndTag = 128;      // an end tag that does not close the current parent
+  static constexpr int kMalformed = 0x8000;
+
+  // Flags of AppendElement, AppendChildElement and EscapeMarkup.
+  static constexpr int kCDataValue = 0x1;      // write the value as a CDATA section
+  static constexpr int kKeepReferences = 0x8;  // leave well-formed references unescaped
+  static constexpr int kEscapeQuotes = 0x100;  // also escape apostrophe and quotation mark
+  static constexpr int kChildMode = 0x4000;    // insert as a child of the current element
+
+  // documentFlags bit: compare element and attribute names ignoring ASCII letter case.
+  static constexpr int kIgnoreCase = 0x8;
+
+  // An empty document (errorText "Empty document").
+  XmlDocument();
+  XmlDocument(const XmlDocument&) = delete;
+  XmlDocument& operator=(const XmlDocument&) = delete;
+
+  // Replaces the text by a copy of `text` (null gives an empty text), parses it and resets the
+  // position. True only for a well-formed document: no parse error, exactly one root element.
+  // errorText holds the first parse message. A text longer than 2^31 - 1 bytes is not taken:
+  // the document becomes empty.
+  bool SetText(const char* text);
+
+  // Inserts <name>value</name> after the current element at the current level (or after the
+  // current non-element node); it becomes the current element. False, with nothing changed,
+  // for a null or empty name or one whose end tag would be longer than 1,023 bytes.
+  bool AppendElement(const char* name, const char* value = nullptr, int flags = 0);
+  // The same as a child of the current element, after the current child; the new element
+  // becomes the current child. False, with nothing changed, without a current element.
+  bool AppendChildElement(const char* name, const char* value = nullptr, int flags = 0);
+  // Sets or replaces an attribute in the start tag of the current element; the value is
+  // written in double quotes with all five markup characters escaped. False, with nothing
+  // changed, without a current element or when the start tag would outgrow its record.
+  bool SetAttribute(const char* name, const char* value);
+  // The current element becomes the parent; there is no current element or child afterwards.
+  bool EnterElement();
+
+  // Writes the text to `path`, as UTF-8 when the declaration names that encoding, else as
+  // held. errorText receives "<n> bytes" or the system's error text. The file is replaced in
+  // one step: after a failure it keeps its old content.
+  bool SaveToFile(const char* path);
+  // The same through `fileSystem`.
+  bool SaveToFile(const char* path, FileSystem& fileSystem);
+
+  // Steps to the next node at the current level whose kind is in `mask` (0: any) and makes it
+  // current. Returns its kind, or 0 when the level has no more such nodes.
+  int FindNextNode(int mask = 0);
+  // The value of attribute `name` of the current element or processing instruction, with
+  // references resolved; empty when there is none.
+  std::string GetAttribute(const char* name) const;
+
+  // `text` with "<", "&" and ">" (and with kEscapeQuotes "'" and '"') replaced by references.
+  static std::string EscapeMarkup(const char* text, int flags);
+  // `text` (its first `length` bytes, or up to its zero with -1) with entity and character
+  // references replaced by the characters they stand for, where the code page has them.
+  static std::string UnescapeMarkup(const char* text, int length = -1);
+
+  const std::string& documentText() const { return documentText_; }
+  const std::string& errorText() const { return errorText_; }
+  int documentFlags() const { return documentFlags_; }
+  void SetDocumentFlags(int flags) { documentFlags_ = flags; }
+
+  // The element records, for inspection: record 0 describes the document, records 1 up to
+  // recordCount() - 1 its elements.
+  const ElementTable& elements() const { return elements_; }
+  int recordCount() const { return nextFreeIndex_; }
+
+ private:
+  struct Insertion;
+
+  bool IgnoresCase() const { return (documentFlags_ & kIgnoreCase) != 0; }
+  void ResetPosition();
+  bool IsWellFormed() const;
+  // The parse run by SetText.
+  void Parse();
+  // Builds records for the elements of the whole text under `parent`; returns the first.
+  int BuildElements(int parent);
+  // Takes the next free record, growing the table when it is full.
+  int TakeRecord();
+  // Notes a parse message unless one is already kept; `message` is only called then.
+  template <typename MakeMessage>
+  void NoteError(MakeMessage message);
+
+  bool InsertElement(const char* name, const char* value, int flags);
+  // The offset at which the element planned goes, before any opening of its parent.
+  int InsertionPoint(const Insertion& plan) const;
+  // Puts the text to insert into scratch_ and completes the plan; false when the parent's new
+  // end tag would be too long.
+  bool ComposeInsertion(std::string_view name, const char* value, int flags, Insertion& plan);
+  // Replaces `removed` bytes at `pos` by `inserted`; false, with nothing changed, when the
+  // text would grow past what the records can address.
+  bool Splice(int pos, int removed, std::string_view inserted);
+  // The name in the start tag of element `index`, as used for its new end tag.
+  std::string_view StartTagName(int index) const;
+  // Whether the document's declaration names UTF-8 as its encoding.
+  bool DeclaresUtf8() const;
+
+  std::string documentText_;
+  std::string errorText_;
+  int parentIndex_ = 0;
+  int currentIndex_ = 0;
+  int childIndex_ = 0;
+  int nextFreeIndex_ = 0;
+  int nodeType_ = 0;
+  int nodeOffset_ = 0;
+  int nodeLength_ = 0;
+  int documentFlags_ = 0;
+  ElementTable elements_;
+  std::string scratch_;  // the text of the next insertion, kept to reuse its buffer
+};
+
+}  // namespace kelvane

@@ -1,0 +1,392 @@
+#include "xml/xml_scanner.h"
+
+#include "xml/element_table.h"
+#include "xml/xml_document.h"
+#include "xml/xml_text.h"
+
+namespace kelvane {
+namespace {
+
+// Marks the kind of a node whose kind the scanner had not settled when the text ended.
+constexpr int kUnknownKind = -1;
+
+// Bytes that may follow "<" in an element tag: a letter, ":", "_", or any byte outside
+// 0x00-0x40 and 0x5B-0x60.
+bool StartsName(unsigned char c) {
+  return c == ':' || c == '_' || (c > 0x40 && (c < 0x5B || c > 0x60));
+}
+
+bool EndsTagName(char c) { return IsXmlSpace(c) || c == '/' || c == '>'; }
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+bool EndsAttributeName(char c) {
+  return IsXmlSpace(c) || c == '=' || c == '>' || c == '/' || c == '?';
+}
+
+// The scan of one node; every search steps over double-byte characters whole.
+class NodeScan {
+ public:
+  NodeScan(TokenCursor& cursor, ScannedNode& node)
+      : cursor_(cursor), node_(node), text_(cursor.text), size_(static_cast<int>(text_.size())) {}
+
+  int Run();
+
+ private:
+  int Step(int pos) const { return NextCharacter(text_, pos); }
+  int Find(int from, std::string_view what) const;
+  int FindByte(int from, char what) const;
+
+  int Complete(int kind, int end);
+  int Unterminated(int scannedKind);
+  int Incorrect(Malformation why, int from);
+  int CheckedTag(int kind, int end, int limit);
+
+  int Text();
+  int StartTag();
+  int EndTag();
+  int Bang();
+  int Doctype();
+
+  TokenCursor& cursor_;
+  ScannedNode& node_;
+  std::string_view text_;
+  int size_;
+};
+
+int NodeScan::Find(int from, std::string_view what) const {
+  for (int pos = from; pos < size_; pos = Step(pos)) {
+    if (text_[pos] == what[0] && text_.compare(pos, what.size(), what) == 0) return pos;
+  }
+  return -1;
+}
+
+int NodeScan::FindByte(int from, char what) const {
+  for (int pos = from; pos < size_; pos = Step(pos)) {
+    if (text_[pos] == what) return pos;
+  }
+  return -1;
+}
+
+int NodeScan::Complete(int kind, int end) {
+  node_.kind = kind;
+  node_.length = end - node_.start;
+  cursor_.next = end;
+  return kind;
+}
+
+int NodeScan::Unterminated(int scannedKind) {
+  node_.malformation = Malformation::kUnterminated;
+  node_.scannedKind = scannedKind;
+  return Complete(kScanMalformed, size_);
+}
+
+// Malformed markup takes everything up to the next ">", or stops before a "<".
+int NodeScan::Incorrect(Malformation why, int from) {
+  node_.malformation = why;
+  int pos = from;
+  while (pos < size_ && text_[pos] != '>' && text_[pos] != '<') pos = Step(pos);
+  return Complete(kScanMalformed, pos < size_ && text_[pos] == '>' ? pos + 1 : pos);
+}
+
+int NodeScan::CheckedTag(int kind, int end, int limit) {
+  if (end - node_.start <= limit) return Complete(kind, end);
+  node_.malformation = Malformation::kTooLong;
+  node_.scannedKind = kind;
+  return Complete(kScanMalformed, end);
+}
+
+int NodeScan::Run() {
+  const int pos = node_.start;
+  if (pos >= size_) {
+    node_.kind = kScanEndOfText;
+    node_.length = 0;
+    return kScanEndOfText;
+  }
+  if (text_[pos] != '<') return Text();
+  if (pos + 1 >= size_) return Unterminated(kUnknownKind);
+  const char next = text_[pos + 1];
+  if (next == '/') return EndTag();
+  if (next == '?') {
+    const int end = Find(pos + 2, "?>");
+    return end < 0 ? Unterminated(XmlDocument::kProcessingInstruction)
+                   : Complete(XmlDocument::kProcessingInstruction, end + 2);
+  }
+  if (next == '!') return Bang();
+  if (StartsName(next)) return StartTag();
+  return Incorrect(Malformation::kIncorrectNameCharacter, pos + 1);
+}
+
+int NodeScan::Text() {
+  int pos = node_.start;
+  int kind = XmlDocument::kWhiteSpace;
+  for (; pos < size_ && text_[pos] != '<'; ++pos) {
+    if (!IsXmlSpace(text_[pos])) {
+      kind = XmlDocument::kText;
+      break;
+    }
+  }
+  if (kind == XmlDocument::kText) {
+    while (pos < size_) {
+      const unsigned char c = text_[pos];
+      if (c == '<') break;
+      pos += IsLeadByte(c) ? 2 : 1;
+    }
+    if (pos > size_) pos = size_;  // a lead byte cut off at the end
+  }
+  return Complete(kind, pos);
+}
+
+int NodeScan::StartTag() {
+  int pos = node_.start + 1;
+  while (pos < size_ && !EndsTagName(text_[pos])) pos = Step(pos);
+  const int nameEnd = pos;
+  node_.name = text_.substr(node_.start + 1, nameEnd - node_.start - 1);
+  // A quote opens a value only after "="; "/" right before ">" makes an empty-element tag
+  // when it follows the name, white space or a closing quote.
+  bool afterEquals = false;
+  int lastChar = -1;
+  int charBefore = -1;
+  for (;;) {
+    if (pos >= size_) return Unterminated(XmlDocument::kElement);
+    const char c = text_[pos];
+    if (c == '>') break;
+    int after = Step(pos);
+    int at = pos;
+    if (c == '=') {
+      afterEquals = true;
+    } else if (afterEquals && IsQuote(c)) {
+      at = FindByte(pos + 1, c);
+      if (at < 0) return Unterminated(XmlDocument::kElement);
+      after = at + 1;
+      afterEquals = false;
+    } else if (!IsXmlSpace(c)) {
+      afterEquals = false;
+    }
+    charBefore = lastChar;
+    lastChar = at;
+    pos = after;
+  }
+  if (lastChar >= 0 && text_[lastChar] == '/' &&
+      (lastChar == nameEnd ||
+       (charBefore >= 0 && (IsXmlSpace(text_[charBefore]) || IsQuote(text_[charBefore]))))) {
+    node_.flags |= kEmptyElementFlag;
+  }
+  return CheckedTag(XmlDocument::kElement, pos + 1, kMaxStartTagLength);
+}
+
+int NodeScan::EndTag() {
+  const int nameStart = node_.start + 2;
+  int pos = nameStart;
+  while (pos < size_ && !EndsTagName(text_[pos])) pos = Step(pos);
+  cursor_.tokenStart = nameStart;
+  cursor_.tokenEnd = pos;
+  const int close = FindByte(pos, '>');
+  if (close < 0) return Unterminated(kScanEndTag);
+  return CheckedTag(kScanEndTag, close + 1, kMaxEndTagLength);
+}
+
+int NodeScan::Bang() {
+  const int pos = node_.start;
+  if (pos + 2 >= size_) return Unterminated(kUnknownKind);
+  switch (text_[pos + 2]) {
+    case '-': {
+      if (pos + 3 >= size_) return Unterminated(kUnknownKind);
+      if (text_[pos + 3] != '-') return Incorrect(Malformation::kIncorrectComment, pos + 3);
+      const int end = Find(pos + 4, "-->");
+      return end < 0 ? Unterminated(XmlDocument::kComment)
+                     : Complete(XmlDocument::kComment, end + 3);
+    }
+    case '[': {
+      if (pos + 3 >= size_) return Unterminated(kUnknownKind);
+      if (text_[pos + 3] != 'C') return Incorrect(Malformation::kIncorrectBracket, pos + 3);
+      const int end = Find(pos + 4, "]]>");
+      return end < 0 ? Unterminated(XmlDocument::kCData) : Complete(XmlDocument::kCData, end + 3);
+    }
+    case 'D':
+      return Doctype();
+    case 'E':
+    case 'A':
+    case 'N': {
+      const int end = FindByte(pos + 3, '>');
+      return end < 0 ? Unterminated(XmlDocument::kDeclaration)
+                     : Complete(XmlDocument::kDeclaration, end + 1);
+    }
+    default:
+      return Incorrect(Malformation::kIncorrectBang, pos + 2);
+  }
+}
+
+// A document type declaration ends at the first ">" at its own level; inner declarations,
+// comments and processing instructions are stepped over whole, quoted strings inside the
+// declarations with them.
+int NodeScan::Doctype() {
+  int pos = node_.start + 3;
+  for (;;) {
+    if (pos >= size_) return Unterminated(XmlDocument::kDeclaration);
+    const char c = text_[pos];
+    if (c == '>') return Complete(XmlDocument::kDeclaration, pos + 1);
+    if (c != '<') {
+      pos = Step(pos);
+      continue;
+    }
+    if (text_.compare(pos, 4, "<!--") == 0) {
+      const int end = Find(pos + 4, "-->");
+      if (end < 0) return Unterminated(XmlDocument::kDeclaration);
+      pos = end + 3;
+    } else if (text_.compare(pos, 2, "<?") == 0) {
+      const int end = Find(pos + 2, "?>");
+      if (end < 0) return Unterminated(XmlDocument::kDeclaration);
+      pos = end + 2;
+    } else {
+      pos = Step(pos);
+      while (pos < size_ && text_[pos] != '>') {
+        if (IsQuote(text_[pos])) {
+          const int close = FindByte(pos + 1, text_[pos]);
+          if (close < 0) return Unterminated(XmlDocument::kDeclaration);
+          pos = close + 1;
+        } else {
+          pos = Step(pos);
+        }
+      }
+      if (pos >= size_) return Unterminated(XmlDocument::kDeclaration);
+      ++pos;
+    }
+  }
+}
+
+const char* KindWord(int kind) {
+  switch (kind) {
+    case XmlDocument::kDeclaration:
+      return "Doctype";
+    case kScanEndTag:
+      return "Element end tag";
+    case XmlDocument::kElement:
+      return "Element tag";
+    case XmlDocument::kCData:
+      return "CDATA Section";
+    case XmlDocument::kProcessingInstruction:
+      return "Processing instruction";
+    case XmlDocument::kComment:
+      return "Comment";
+    default:
+      return "tag";
+  }
+}
+
+}  // namespace
+
+std::string ScannedNode::Message() const {
+  switch (malformation) {
+    case Malformation::kNone:
+      return std::string();
+    case Malformation::kIncorrectNameCharacter:
+      return FormatText("Incorrect %s at offset %d", "tag name character", start);
+    case Malformation::kIncorrectBang:
+      return FormatText("Incorrect %s at offset %d", "! tag", start);
+    case Malformation::kIncorrectComment:
+      return FormatText("Incorrect %s at offset %d", "comment tag", start);
+    case Malformation::kIncorrectBracket:
+      return FormatText("Incorrect %s at offset %d", "tag", start);
+    case Malformation::kUnterminated:
+      return FormatText("%s at offset %d unterminated", KindWord(scannedKind), start);
+    case Malformation::kTooLong:
+      return FormatText("%s at offset %d too long", KindWord(scannedKind), start);
+  }
+  return std::string();
+}
+
+int ScanNode(TokenCursor& cursor, ScannedNode& node) {
+  node.start = cursor.next;
+  node.flags = 0;
+  node.name = std::string_view();
+  node.malformation = Malformation::kNone;
+  return NodeScan(cursor, node).Run();
+}
+
+TagToken NextTagToken(TokenCursor& cursor, bool afterEquals) {
+  const std::string_view text = cursor.text;
+  const int size = static_cast<int>(text.size());
+  int pos = cursor.next;
+  while (pos < size && IsXmlSpace(text[pos])) ++pos;
+  cursor.tokenStart = pos;
+  auto finish = [&cursor](int end, TagToken token) {
+    cursor.tokenEnd = end;
+    cursor.next = end;
+    return token;
+  };
+  if (pos >= size) return finish(size, TagToken::kEnd);
+  const char c = text[pos];
+  if (IsQuote(c)) {
+    int close = pos + 1;
+    while (close < size && text[close] != c) close = NextCharacter(text, close);
+    return close < size ? finish(close + 1, TagToken::kQuoted) : finish(size, TagToken::kEnd);
+  }
+  int end = pos;
+  if (afterEquals) {
+    while (end < size && !IsXmlSpace(text[end]) && text[end] != '>') end = NextCharacter(text, end);
+    return finish(end, TagToken::kValue);
+  }
+  if (c == '/' || c == '>' || c == '?') return finish(pos, TagToken::kEnd);
+  if (c == '=') return finish(pos + 1, TagToken::kEquals);
+  while (end < size && !EndsAttributeName(text[end])) end = NextCharacter(text, end);
+  return finish(end, TagToken::kName);
+}
+
+namespace {
+
+bool Matches(std::string_view token, std::string_view wanted, AttributeMatch match,
+             bool ignoreCase) {
+  if (match == AttributeMatch::kExactName) return NamesEqual(token, wanted, ignoreCase);
+  if (token.size() > wanted.size() ||
+      !NamesEqual(token, wanted.substr(0, token.size()), ignoreCase)) {
+    return false;
+  }
+  if (token.size() == wanted.size()) return true;
+  const char after = wanted[token.size()];
+  return after == ' ' || after == '=' || after == '/' || after == '[' || after == ']';
+}
+
+}  // namespace
+
+AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view name,
+                            AttributeMatch match, bool ignoreCase) {
+  AttributeSpan span;
+  TokenCursor cursor{tag};
+  cursor.next = from;
+  if (NextTagToken(cursor, false) == TagToken::kEnd) {
+    span.insertAt = cursor.tokenStart;
+    return span;
+  }
+  span.insertAt = cursor.tokenEnd;
+  bool afterEquals = false;
+  for (;;) {
+    const TagToken token = NextTagToken(cursor, afterEquals);
+    if (token == TagToken::kEnd) return span;
+    if (afterEquals) {
+      afterEquals = false;
+      span.insertAt = cursor.tokenEnd;
+      if (span.found) {
+        span.hasValue = true;
+        span.quoted = token == TagToken::kQuoted;
+        span.valueStart = cursor.tokenStart;
+        span.valueEnd = cursor.tokenEnd;
+        return span;
+      }
+      continue;
+    }
+    if (token == TagToken::kEquals) {
+      afterEquals = true;
+      continue;
+    }
+    if (span.found) return span;  // the wanted attribute stands without a value
+    span.insertAt = cursor.tokenEnd;
+    if (token == TagToken::kName && Matches(cursor.Token(), name, match, ignoreCase)) {
+      span.found = true;
+      span.nameStart = cursor.tokenStart;
+      span.nameEnd = cursor.tokenEnd;
+    }
+  }
+}
+
+}  // namespace kelvane

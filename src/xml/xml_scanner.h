@@ -1,0 +1,98 @@
+#pragma once
+
+// The node scanner under XmlDocument: it splits document text into nodes (elements, end tags,
+// text, comments, ...) one at a time, and reads the tokens of a start tag. Double-byte
+// characters of the code page are always stepped over whole, so a trail byte is never taken
+// for markup.
+
+#include <string>
+#include <string_view>
+
+namespace kelvane {
+
+// Scanner kinds beside the node kinds of XmlDocument.
+constexpr int kScanEndTag = 0;
+constexpr int kScanMalformed = -1;
+constexpr int kScanEndOfText = -2;
+
+// Flag of a ScannedNode written as an empty-element tag ("<a/>").
+constexpr int kEmptyElementFlag = 0x10000;
+
+// Where a scan stands in the text, and the last token it read: [tokenStart, tokenEnd).
+struct TokenCursor {
+  std::string_view text;
+  int tokenStart = 0;
+  int tokenEnd = 0;
+  int next = 0;  // where the next scan starts
+
+  std::string_view Token() const { return text.substr(tokenStart, tokenEnd - tokenStart); }
+};
+
+// Why a node is malformed; the message is only put into words when it is wanted.
+enum class Malformation {
+  kNone,
+  kIncorrectNameCharacter,  // "<" followed by a character that cannot start a name
+  kIncorrectBang,           // "<!" followed by none of "--", "[C", D, E, A, N
+  kIncorrectComment,        // "<!-" not followed by "-"
+  kIncorrectBracket,        // "<![" not followed by C
+  kUnterminated,            // the text ends inside the node
+  kTooLong,                 // a tag longer than an element record can describe
+};
+
+// One node found by ScanNode.
+struct ScannedNode {
+  int kind = 0;
+  int start = 0;
+  int length = 0;
+  int flags = 0;          // kEmptyElementFlag
+  std::string_view name;  // the tag name of a start tag
+  Malformation malformation = Malformation::kNone;
+  int scannedKind = 0;  // for kUnterminated and kTooLong: the kind being scanned
+
+  // The parse message for a malformed node.
+  std::string Message() const;
+};
+
+// Scans the node at cursor.next and moves cursor.next past it. Returns its kind: an
+// XmlDocument node kind, kScanEndTag (the end tag's name becomes the cursor's token),
+// kScanMalformed, or kScanEndOfText.
+int ScanNode(TokenCursor& cursor, ScannedNode& node);
+
+// Tokens of a start tag or processing instruction, read by NextTagToken.
+enum class TagToken {
+  kName,    // runs to "=", white space, ">", "/" or "?"
+  kEquals,  // "="
+  kValue,   // after "=": runs to white space or ">"
+  kQuoted,  // a quoted string, quotes included
+  kEnd,     // "/", ">" or "?" at a token start, or the end of the text
+};
+
+// Reads the token at cursor.next after skipping white space; `afterEquals` says the token
+// follows "=" and so is a value.
+TagToken NextTagToken(TokenCursor& cursor, bool afterEquals);
+
+// How FindAttribute compares a name token with the wanted name.
+enum class AttributeMatch {
+  kExactName,    // the whole wanted name
+  kLeadingName,  // the wanted name up to a space, "=", "/", "[" or "]" that follows the token
+};
+
+// Where an attribute stands in a tag; offsets into the text.
+struct AttributeSpan {
+  bool found = false;
+  int nameStart = 0;
+  int nameEnd = 0;
+  bool hasValue = false;  // "=" and a value follow the name
+  bool quoted = false;
+  int valueStart = 0;  // the value as written, quotes included
+  int valueEnd = 0;
+  int insertAt = 0;  // after the last name or value: where a new attribute goes
+};
+
+// Looks for attribute `name` in the tag whose tokens start at `from` (after "<" or "<?");
+// `tag` ends with the tag, so the search never leaves it. The first token is the tag's name
+// and is never taken as an attribute.
+AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view name,
+                            AttributeMatch match, bool ignoreCase);
+
+}  // namespace kelvane
