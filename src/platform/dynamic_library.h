@@ -15,13 +15,11 @@ class DynamicLibrary {
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
   // Loads the library at `path`, unloading any library loaded before. False when it cannot
-  // be loaded; `errorText` (when given) then receives the system's reason.
-  bool Load(const std::string& path, std::string* errorText = nullptr);
+  // be loaded.
+  bool Load(const std::string& path);
 
   // The address of the exported name, or null when it is missing or nothing is loaded.
   void* Symbol(const char* name) const;
-
-  bool IsLoaded() const { return handle != nullptr; }
 
   // Unloads the library; every address it handed out is then invalid. Nothing happens when
   // nothing is loaded.

@@ -19,12 +19,24 @@ enum class BindResult {
   kNameMissing,  // loaded, but an entry point is missing ("加载程序库失败")
 };
 
+// What the user is told of a binding: "初始化程序失败" when the library could not be loaded
+// (and for any use of an unbound library), "加载程序库失败" when a name is missing; GBK.
+// Empty for kBound.
+std::string BindMessage(BindResult result);
+
+// A device result as shown to the user: "%04X" of its bits, so -2 reads "FFFFFFFE".
+std::string DeviceCodeText(int code);
+
 // Calls are not serialised here: the program makes them from one thread at a time.
 class TaxDiskLibrary {
  public:
   // What AuthPassword and QueryJdcFP return, without calling anything, while the binding is
   // incomplete: an error code to every caller, as it lies outside -1 to 4 and is not 0.
   static constexpr int kNotBound = std::numeric_limits<int>::min();
+  // AuthPassword's results: accepted, locked, or 1 to 4 for a wrong password.
+  static constexpr int kPasswordAccepted = -1;
+  static constexpr int kPasswordLocked = 0;
+  static constexpr bool IsWrongPassword(int result) { return result >= 1 && result <= 4; }
 
   TaxDiskLibrary() = default;
   ~TaxDiskLibrary();

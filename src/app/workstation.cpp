@@ -1,0 +1,217 @@
+#include "app/workstation.h"
+
+#include <array>
+#include <mutex>
+#include <utility>
+
+#include "platform/code_page.h"
+#include "taxdisk/device_text.h"
+
+namespace kelvane {
+namespace {
+
+// Blank voided forms never become invoices.
+constexpr std::string_view kBlankVoided = "02";
+
+std::string Caption() { return Gbk("提示"); }
+
+// "YYYYMMDD" as the records hold dates, "YYYY-MM-DD"; any other text as it is.
+std::string RecordDate(const char* date) {
+  std::string text = date != nullptr ? date : "";
+  if (text.size() == 8) {
+    text.insert(6, 1, '-');
+    text.insert(4, 1, '-');
+  }
+  return text;
+}
+
+bool IssuedOrVoidedOn(const InvoiceRecord& record, const std::string& day) {
+  if (record.kprq == day) return true;
+  return (record.fpstate == "03" || record.fpstate == "04") && record.zfrq == day;
+}
+
+}  // namespace
+
+// The password and kinds text that a query goes on with.
+struct Workstation::Credentials {
+  std::string password;
+  std::string authText;
+};
+
+// One request of the worker for the password dialog. The user-interface thread fills it in;
+// the worker reads it once released, and only if it was answered, so that a worker released
+// by a mode switch or exit never reads the dialog's state while a dialog may still run.
+struct Workstation::PasswordRequest {
+  explicit PasswordRequest(std::string diskNumber) : diskNumber(std::move(diskNumber)) {}
+
+  void Answer(const PasswordDialogState& state) {
+    std::lock_guard lock(mutex);
+    answered = true;
+    authResult = state.authResult;
+    credentials = {state.password, state.authText};
+  }
+
+  // The dialog's password and kinds when it was answered with an accepted password.
+  bool Accepted(Credentials* out) {
+    std::lock_guard lock(mutex);
+    if (!answered || authResult != TaxDiskLibrary::kPasswordAccepted) return false;
+    *out = credentials;
+    return true;
+  }
+
+  const std::string diskNumber;  // the request's own copy, whatever the worker does meanwhile
+
+ private:
+  std::mutex mutex;
+  bool answered = false;
+  int authResult = 0;
+  Credentials credentials;
+};
+
+Workstation::Workstation(std::string programDir, InvoiceListView& listView, MessagePort& messages,
+                         PasswordPrompt& passwordPrompt, UiThreadPort& uiThread, Clock clock)
+    : programDir(std::move(programDir)),
+      listView(listView),
+      messages(messages),
+      passwordPrompt(passwordPrompt),
+      uiThread(uiThread),
+      clock(std::move(clock)),
+      settings(this->programDir),
+      uploadLog(this->programDir, this->clock),
+      self(std::make_shared<Workstation*>(this)) {}
+
+Workstation::~Workstation() = default;
+
+bool Workstation::BindLibrary() {
+  BindResult result = library.Bind(programDir);
+  if (result == BindResult::kBound) return true;
+  messages.ShowMessage(BindMessage(result), Caption());
+  return false;
+}
+
+PasswordCheckResult Workstation::CheckPassword(PasswordDialogState& state) {
+  return kelvane::CheckPassword(state, library, settings);
+}
+
+void Workstation::InvoiceQuery(const char* invoiceCode, const char* numberFrom,
+                               const char* numberTo, const char* dateFrom, const char* dateTo,
+                               bool automatic) {
+  auto report = [&](const std::string& text) {
+    if (!automatic) messages.ShowMessage(text, Caption());
+  };
+  if (!library.IsBound()) {
+    report(BindMessage(BindResult::kLoadFailed));
+    return;
+  }
+
+  std::string diskNumber;
+  switch (ReadDiskNumber(library.GetAllSKPBSPNo(), &diskNumber)) {
+    case DiskListResult::kFound:
+      break;
+    case DiskListResult::kNoDisk:
+      report(Gbk("没有税控盘接入电脑"));
+      return;
+    case DiskListResult::kIllegal:
+      report(Gbk("税控盘非法"));
+      return;
+  }
+
+  Credentials credentials;
+  if (!Authenticate(diskNumber, automatic, &credentials)) return;
+  std::optional<std::string> autoStartDate = MotorVehicleStartDate(credentials.authText);
+  if (!autoStartDate) {
+    report(Gbk("税控盘不支持机动车行业"));
+    return;
+  }
+
+  std::string invoices;
+  int result;
+  if (invoiceCode != nullptr) {
+    result = library.QueryJdcFP(diskNumber, credentials.password, invoiceCode, numberFrom, numberTo,
+                                nullptr, nullptr, &invoices);
+  } else {
+    // The worker looks back to the disk's own start date, so that invoices issued earlier
+    // and voided today are found too.
+    const char* from = automatic ? autoStartDate->c_str() : dateFrom;
+    result = library.QueryJdcFP(diskNumber, credentials.password, nullptr, nullptr, nullptr, from,
+                                dateTo, &invoices);
+  }
+  if (result != 0) {
+    report(Gbk("没有查询到对应的发票信息，信息代码[") + DeviceCodeText(result) + "]");
+    return;
+  }
+
+  invoiceList.clear();
+  if (!automatic) listView.DeleteAllRows();
+  const std::string today = automatic ? RecordDate(dateTo) : std::string();
+  InvoiceTextReader reader(invoices);
+  InvoiceRecord record;
+  while (reader.Next(&record)) {
+    if (automatic && !IssuedOrVoidedOn(record, today)) continue;
+    if (record.fpstate == kBlankVoided) continue;
+    invoiceList.push_back(std::move(record));
+    if (!automatic) AddListRow(static_cast<int>(invoiceList.size()) - 1, invoiceList.back());
+  }
+}
+
+bool Workstation::Authenticate(const std::string& diskNumber, bool automatic,
+                               Credentials* credentials) {
+  std::string password = settings.DiskPassword(diskNumber);
+  std::string kinds;
+  int result = library.AuthPassword(diskNumber, password, &kinds);
+  if (result == TaxDiskLibrary::kPasswordAccepted) {
+    *credentials = {std::move(password), std::move(kinds)};
+    return true;
+  }
+  if (result == TaxDiskLibrary::kPasswordLocked) {
+    messages.ShowMessage(Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), Caption());
+    return false;
+  }
+  if (!TaxDiskLibrary::IsWrongPassword(result)) return false;
+  if (automatic) return AskPasswordOnUiThread(diskNumber, credentials);
+  passwordState.diskNumber = diskNumber;
+  if (!passwordPrompt.Run(passwordState)) return false;
+  *credentials = {passwordState.password, passwordState.authText};
+  return true;
+}
+
+bool Workstation::AskPasswordOnUiThread(const std::string& diskNumber, Credentials* credentials) {
+  auto request = std::make_shared<PasswordRequest>(diskNumber);
+  passwordDone.Reset();
+  // A stop that signalled passwordDone before the reset above has set stopWorker first.
+  if (stopWorker.IsSet()) return false;
+  uiThread.Post([owner = std::weak_ptr<Workstation*>(self), request] {
+    std::shared_ptr<Workstation*> alive = owner.lock();
+    // A request that outlived its worker's wait is dropped: nobody reads its answer.
+    if (alive == nullptr || (*alive)->stopWorker.IsSet()) return;
+    Workstation& workstation = **alive;
+    workstation.passwordState.diskNumber = request->diskNumber;
+    workstation.passwordPrompt.Run(workstation.passwordState);
+    request->Answer(workstation.passwordState);
+    workstation.passwordDone.Set();
+  });
+  // Without limit: the user may take any time over the dialog.
+  while (!passwordDone.Wait(std::chrono::hours(1))) {
+  }
+  return request->Accepted(credentials);
+}
+
+void Workstation::AddListRow(int row, const InvoiceRecord& record) {
+  std::string upTime;
+  std::string upSeq;
+  bool exported = uploadLog.FindEntry(record.fpdm, record.fphm, record.fpstate, upTime, upSeq);
+  std::string number = std::to_string(row + 1);
+  std::string word = StateWord(record.fpstate);
+  const std::array<std::string, InvoiceListView::kColumnCount> cells = {
+      number,
+      // A state the program has no word for shows its code.
+      word.empty() ? record.fpstate : word, record.fpdm, record.fphm,
+      exported ? Gbk("已导出") : Gbk("未导出"), exported ? upTime : std::string(),
+      exported ? upSeq : std::string()};
+  listView.InsertRow(row);
+  for (int column = 0; column < InvoiceListView::kColumnCount; ++column) {
+    listView.SetCellText(row, column, cells[column]);
+  }
+}
+
+}  // namespace kelvane

@@ -1,0 +1,35 @@
+// A device library for binding tests: every entry point counts its calls and hands back a
+// null text. Built once whole and once without QueryJdcFP.
+
+#define FAKE_SKP_EXPORT extern "C" __attribute__((visibility("default")))
+
+extern "C" {
+__attribute__((visibility("default"))) int fakeSkpCalls = 0;
+__attribute__((visibility("default"))) int fakeSkpReleaseCalls = 0;
+}
+
+FAKE_SKP_EXPORT int GetAllSKPBSPNo(char** out) {
+  ++fakeSkpCalls;
+  *out = nullptr;
+  return 0;
+}
+
+FAKE_SKP_EXPORT int AuthPassword(const char*, const char*, char** out) {
+  ++fakeSkpCalls;
+  *out = nullptr;
+  return -1;
+}
+
+#ifndef FAKE_SKP_WITHOUT_QUERY
+FAKE_SKP_EXPORT int QueryJdcFP(const char*, const char*, const char*, const char*, const char*,
+                               const char*, const char*, char** out) {
+  ++fakeSkpCalls;
+  *out = nullptr;
+  return 0;
+}
+#endif
+
+FAKE_SKP_EXPORT int skpRelease() {
+  ++fakeSkpReleaseCalls;
+  return 0;
+}

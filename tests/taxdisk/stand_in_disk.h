@@ -1,0 +1,67 @@
+#pragma once
+
+// A program directory with its own copy of the stand-in device library, and a disk directory
+// that the library reads through SKP_DISK_DIR; both removed when the object goes.
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../platform/temp_dir.h"
+
+namespace kelvane {
+
+class StandInDisk {
+ public:
+  static constexpr const char* kNumber = "661551234567";
+
+  // The 40 disk fields in the device's order, as the stand-in's invoices.tsv names them.
+  static const std::vector<std::string>& FieldOrder() {
+    static const std::vector<std::string> fields = {
+        "jshj",   "bhsj",      "zzsse",     "field4", "zzssl",  "clsbdh", "ghdw",  "scqymc",
+        "cllx",   "cpxh",      "cd",        "hgzs",   "jkzmsh", "sjdh",   "fdjhm", "dh",
+        "zh",     "dz",        "khyh",      "dw",     "xcrs",   "kpr",    "sfzhm", "tpdm",
+        "tphm",   "fpstate",   "fpdm",      "fphm",   "skm",    "kprq",   "kpsj",  "xhdwmc",
+        "nsrsbh", "zgswjg_mc", "zgswjg_dm", "jqbh",   "bz",     "zfr",    "zfrq",  "zfsj"};
+    return fields;
+  }
+
+  explicit StandInDisk(const std::string& libraryPath = SKP_LIBRARY_PATH) {
+    std::filesystem::copy_file(libraryPath, program.File("libskp.so"));
+    setenv("SKP_DISK_DIR", disk.Path().c_str(), 1);
+  }
+  ~StandInDisk() { unsetenv("SKP_DISK_DIR"); }
+
+  std::string ProgramDir() const { return program.Path() + "/"; }
+  const TempDir& Program() const { return program; }
+
+  // disk.ini: the number, then `lines` (UTF-8 "key=value" lines of section [disk]).
+  void WriteDisk(const std::string& lines = "") const {
+    disk.Write("disk.ini", std::string("[disk]\nnumber=") + kNumber + "\n" + lines);
+  }
+  void WriteDiskIni(const std::string& content) const { disk.Write("disk.ini", content); }
+
+  // invoices.tsv with one line per invoice; a field an invoice leaves out is empty.
+  void WriteInvoices(const std::vector<std::map<std::string, std::string>>& invoices) const {
+    std::ostringstream tsv;
+    for (size_t i = 0; i < FieldOrder().size(); ++i) tsv << (i ? "\t" : "") << FieldOrder()[i];
+    tsv << "\n";
+    for (const auto& invoice : invoices) {
+      for (size_t i = 0; i < FieldOrder().size(); ++i) {
+        auto value = invoice.find(FieldOrder()[i]);
+        tsv << (i ? "\t" : "") << (value != invoice.end() ? value->second : "");
+      }
+      tsv << "\n";
+    }
+    disk.Write("invoices.tsv", tsv.str());
+  }
+
+ private:
+  TempDir program;
+  TempDir disk;
+};
+
+}  // namespace kelvane

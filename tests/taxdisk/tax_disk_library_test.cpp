@@ -1,0 +1,131 @@
+#include "taxdisk/tax_disk_library.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/code_page.h"
+#include "stand_in_disk.h"
+
+namespace kelvane {
+namespace {
+
+constexpr const char* kKinds =
+    "0qorv^20240301qorv^0qorv^0qorv~2qorv^20240301qorv^0qorv^0qorv~5qorv^20240301qorv^0qorv^"
+    "0qorv~";
+
+TEST(TaxDiskLibrary, BindsTheStandInAndCopiesItsTexts) {
+  StandInDisk stand;
+  stand.WriteDisk("autoStartDate=20240301\n");
+  stand.WriteInvoices({{{"fpdm", "144001900111"}, {"fphm", "00000001"}, {"kprq", "20240315"}}});
+  TaxDiskLibrary library;
+  ASSERT_EQ(library.Bind(stand.ProgramDir()), BindResult::kBound);
+  EXPECT_TRUE(library.IsBound());
+  EXPECT_EQ(library.GetAllSKPBSPNo(), "1~661551234567~");
+
+  std::string kinds = "old";
+  EXPECT_EQ(library.AuthPassword(StandInDisk::kNumber, "47104710", &kinds), -1);
+  EXPECT_EQ(kinds, kKinds);
+  EXPECT_EQ(library.AuthPassword(StandInDisk::kNumber, "00000000", &kinds), 4);
+  EXPECT_EQ(kinds, "");
+
+  std::string invoices;
+  EXPECT_EQ(library.QueryJdcFP(StandInDisk::kNumber, "47104710", "144001900111", "1", "1", nullptr,
+                               nullptr, &invoices),
+            0);
+  EXPECT_NE(invoices.find("qorv~144001900111qorv~00000001qorv~"), std::string::npos);
+  EXPECT_EQ(library.QueryJdcFP(StandInDisk::kNumber, "00000000", nullptr, nullptr, nullptr,
+                               "20240301", "20240315", &invoices),
+            0xA4);
+  EXPECT_EQ(invoices, "");
+
+  // Released, the binding calls nothing.
+  library.Release();
+  EXPECT_FALSE(library.IsBound());
+  EXPECT_EQ(library.GetAllSKPBSPNo(), "");
+  EXPECT_EQ(library.AuthPassword(StandInDisk::kNumber, "47104710", &kinds),
+            TaxDiskLibrary::kNotBound);
+  library.Release();
+}
+
+TEST(TaxDiskLibrary, ALibraryThatCannotBeLoadedIsReported) {
+  TempDir program;
+  TaxDiskLibrary library;
+  EXPECT_EQ(library.Bind(program.Path() + "/"), BindResult::kLoadFailed);
+  program.Write("libskp.so", "not a shared library");
+  EXPECT_EQ(library.Bind(program.Path() + "/"), BindResult::kLoadFailed);
+  EXPECT_FALSE(library.IsBound());
+  std::string text = "old";
+  EXPECT_EQ(library.GetAllSKPBSPNo(), "");
+  EXPECT_EQ(library.AuthPassword("661551234567", "47104710", &text), TaxDiskLibrary::kNotBound);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(library.QueryJdcFP("661551234567", "47104710", nullptr, nullptr, nullptr, "20240101",
+                               "20240102", &text),
+            TaxDiskLibrary::kNotBound);
+  library.Release();
+}
+
+TEST(TaxDiskLibrary, BindingMessages) {
+  EXPECT_EQ(BindMessage(BindResult::kBound), "");
+  EXPECT_EQ(BindMessage(BindResult::kLoadFailed), Gbk("初始化程序失败"));
+  EXPECT_EQ(BindMessage(BindResult::kNameMissing), Gbk("加载程序库失败"));
+}
+
+// The fake library copied into a program directory as libskp.so, and held open by the test
+// too, so that its counters can be read after the binding has unloaded it.
+class FakeLibrary {
+ public:
+  explicit FakeLibrary(const char* path) {
+    std::filesystem::copy_file(path, program.File("libskp.so"));
+    handle = dlopen(program.File("libskp.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(handle, nullptr) << dlerror();
+  }
+  ~FakeLibrary() {
+    if (handle != nullptr) dlclose(handle);
+  }
+  std::string ProgramDir() const { return program.Path() + "/"; }
+  int Counter(const char* name) const { return *static_cast<int*>(dlsym(handle, name)); }
+
+ private:
+  TempDir program;
+  void* handle = nullptr;
+};
+
+TEST(TaxDiskLibrary, AMissingNameLeavesTheEntryPointsUncalledButReleasesOnExit) {
+  FakeLibrary fake(FAKE_SKP_WITHOUT_QUERY_PATH);
+  {
+    TaxDiskLibrary library;
+    EXPECT_EQ(library.Bind(fake.ProgramDir()), BindResult::kNameMissing);
+    EXPECT_FALSE(library.IsBound());
+    std::string text;
+    EXPECT_EQ(library.GetAllSKPBSPNo(), "");
+    EXPECT_EQ(library.AuthPassword("661551234567", "47104710", &text), TaxDiskLibrary::kNotBound);
+    EXPECT_EQ(fake.Counter("fakeSkpCalls"), 0);
+    library.Release();
+    EXPECT_EQ(fake.Counter("fakeSkpReleaseCalls"), 1);
+    library.Release();
+  }
+  EXPECT_EQ(fake.Counter("fakeSkpReleaseCalls"), 1);
+}
+
+TEST(TaxDiskLibrary, NullTextsReadAsEmptyAndTheEndReleases) {
+  FakeLibrary fake(FAKE_SKP_PATH);
+  {
+    TaxDiskLibrary library;
+    ASSERT_EQ(library.Bind(fake.ProgramDir()), BindResult::kBound);
+    std::string text = "old";
+    EXPECT_EQ(library.GetAllSKPBSPNo(), "");
+    EXPECT_EQ(library.AuthPassword("661551234567", "47104710", &text), -1);
+    EXPECT_EQ(text, "");
+    text = "old";
+    EXPECT_EQ(
+        library.QueryJdcFP("661551234567", "47104710", "1", "1", "2", nullptr, nullptr, &text), 0);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(fake.Counter("fakeSkpCalls"), 3);
+  }
+  EXPECT_EQ(fake.Counter("fakeSkpReleaseCalls"), 1);
+}
+
+}  // namespace
+}  // namespace kelvane
