@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 
-bool EndsStartTagName(char c) {
-  return IsXmlSpace(c) || c == '<' || c == '>' || c == '=' || c == '\\' || c == '/' || c == '?' ||
-         c == '!';
-}
-
 // The system's message as errorText keeps it: at most 99 bytes, and only its first line.
 std::string SystemErrorText(const std::string& message) {
   return message.substr(0, std::min(message.find_first_of("\r\n"), size_t{99}));
@@ -200,10 +195,14 @@ bool XmlDocument::InsertElement(const char* name, const char* value, int flags) 
 bool XmlDocument::SetAttribute(const char* name, const char* value) {
   if (name == nullptr || *name == '\0' || currentIndex_ == 0 || nodeType_ != kElement) return false;
   const ElementRecord& element = elements_[currentIndex_];
+  // The search stops before the tag's closing ">", or "/>" for an empty-element tag, so that a
+  // new attribute goes in front of them.
+  const bool emptyTag = element.EndTagLength() == 0 && !element.Has(kNoEndTagMark);
+  const int closing = emptyTag ? 2 : 1;
   const std::string_view tag =
-      std::string_view(documentText_).substr(0, element.start + element.StartTagLength());
+      std::string_view(documentText_).substr(0, element.start + element.StartTagLength() - closing);
   const AttributeSpan span =
-      FindAttribute(tag, element.start + 1, name, AttributeMatch::kExactName, IgnoresCase());
+      FindAttribute(tag, element.start + 1, name, AttributeLookup::kForWriting, IgnoresCase());
   scratch_.clear();
   int pos = span.insertAt;
   int removed = 0;
@@ -252,15 +251,10 @@ bool XmlDocument::Splice(int pos, int removed, std::string_view inserted) {
 }
 
 std::string_view XmlDocument::StartTagName(int index) const {
-  const ElementRecord& element = elements_[index];
-  const std::string_view tag =
-      std::string_view(documentText_).substr(element.start, element.StartTagLength());
-  int pos = 1;
-  const int size = static_cast<int>(tag.size());
-  while (pos < size && IsXmlSpace(tag[pos])) ++pos;
-  int end = pos;
-  while (end < size && !EndsStartTagName(tag[end])) end = NextCharacter(tag, end);
-  return tag.substr(pos, end - pos);
+  // The name as the parse reads it, so that the end tag written closes the element.
+  const int start = elements_[index].start;
+  return std::string_view(documentText_)
+      .substr(start + 1, TagNameEnd(documentText_, start + 1) - start - 1);
 }
 
 bool XmlDocument::DeclaresUtf8() const {

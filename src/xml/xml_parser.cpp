@@ -290,7 +290,7 @@ std::string XmlDocument::GetAttribute(const char* name) const {
   }
   const std::string_view text = std::string_view(documentText_).substr(0, tagEnd);
   const AttributeSpan span =
-      FindAttribute(text, from, name, AttributeMatch::kLeadingName, IgnoresCase());
+      FindAttribute(text, from, name, AttributeLookup::kForReading, IgnoresCase());
   if (!span.found) return std::string();
   if (!span.hasValue) return Unescape(text.substr(span.nameStart, span.nameEnd - span.nameStart));
   const int quote = span.quoted ? 1 : 0;

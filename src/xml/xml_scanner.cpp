@@ -138,9 +138,8 @@ int NodeScan::Text() {
 }
 
 int NodeScan::StartTag() {
-  int pos = node_.start + 1;
-  while (pos < size_ && !EndsTagName(text_[pos])) pos = Step(pos);
-  const int nameEnd = pos;
+  const int nameEnd = TagNameEnd(text_, node_.start + 1);
+  int pos = nameEnd;
   node_.name = text_.substr(node_.start + 1, nameEnd - node_.start - 1);
   // A quote opens a value only after "="; "/" right before ">" makes an empty-element tag
   // when it follows the name, white space or a closing quote.
@@ -177,8 +176,7 @@ int NodeScan::StartTag() {
 
 int NodeScan::EndTag() {
   const int nameStart = node_.start + 2;
-  int pos = nameStart;
-  while (pos < size_ && !EndsTagName(text_[pos])) pos = Step(pos);
+  const int pos = TagNameEnd(text_, nameStart);
   cursor_.tokenStart = nameStart;
   cursor_.tokenEnd = pos;
   const int close = FindByte(pos, '>');
@@ -296,6 +294,13 @@ std::string ScannedNode::Message() const {
   return std::string();
 }
 
+int TagNameEnd(std::string_view text, int from) {
+  const int size = static_cast<int>(text.size());
+  int pos = from;
+  while (pos < size && !EndsTagName(text[pos])) pos = NextCharacter(text, pos);
+  return pos;
+}
+
 int ScanNode(TokenCursor& cursor, ScannedNode& node) {
   node.start = cursor.next;
   node.flags = 0;
@@ -335,9 +340,9 @@ TagToken NextTagToken(TokenCursor& cursor, bool afterEquals) {
 
 namespace {
 
-bool Matches(std::string_view token, std::string_view wanted, AttributeMatch match,
+bool Matches(std::string_view token, std::string_view wanted, AttributeLookup lookup,
              bool ignoreCase) {
-  if (match == AttributeMatch::kExactName) return NamesEqual(token, wanted, ignoreCase);
+  if (lookup == AttributeLookup::kForWriting) return NamesEqual(token, wanted, ignoreCase);
   if (token.size() > wanted.size() ||
       !NamesEqual(token, wanted.substr(0, token.size()), ignoreCase)) {
     return false;
@@ -350,7 +355,7 @@ bool Matches(std::string_view token, std::string_view wanted, AttributeMatch mat
 }  // namespace
 
 AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view name,
-                            AttributeMatch match, bool ignoreCase) {
+                            AttributeLookup lookup, bool ignoreCase) {
   AttributeSpan span;
   TokenCursor cursor{tag};
   cursor.next = from;
@@ -362,7 +367,17 @@ AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view nam
   bool afterEquals = false;
   for (;;) {
     const TagToken token = NextTagToken(cursor, afterEquals);
-    if (token == TagToken::kEnd) return span;
+    if (token == TagToken::kEnd) {
+      if (lookup == AttributeLookup::kForReading || span.found ||
+          cursor.tokenStart >= static_cast<int>(tag.size())) {
+        return span;
+      }
+      // A "/", "?" or unclosed quote inside the tag: step over it.
+      cursor.next = NextCharacter(tag, cursor.tokenStart);
+      span.insertAt = cursor.next;
+      afterEquals = false;
+      continue;
+    }
     if (afterEquals) {
       afterEquals = false;
       span.insertAt = cursor.tokenEnd;
@@ -381,7 +396,7 @@ AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view nam
     }
     if (span.found) return span;  // the wanted attribute stands without a value
     span.insertAt = cursor.tokenEnd;
-    if (token == TagToken::kName && Matches(cursor.Token(), name, match, ignoreCase)) {
+    if (token == TagToken::kName && Matches(cursor.Token(), name, lookup, ignoreCase)) {
       span.found = true;
       span.nameStart = cursor.tokenStart;
       span.nameEnd = cursor.tokenEnd;

@@ -58,6 +58,10 @@ struct ScannedNode {
 // kScanMalformed, or kScanEndOfText.
 int ScanNode(TokenCursor& cursor, ScannedNode& node);
 
+// The end of the tag name that starts at `from`: the first space, tab, LF, CR, "/" or ">", or
+// the end of the text.
+int TagNameEnd(std::string_view text, int from);
+
 // Tokens of a start tag or processing instruction, read by NextTagToken.
 enum class TagToken {
   kName,    // runs to "=", white space, ">", "/" or "?"
@@ -71,10 +75,15 @@ enum class TagToken {
 // follows "=" and so is a value.
 TagToken NextTagToken(TokenCursor& cursor, bool afterEquals);
 
-// How FindAttribute compares a name token with the wanted name.
-enum class AttributeMatch {
-  kExactName,    // the whole wanted name
-  kLeadingName,  // the wanted name up to a space, "=", "/", "[" or "]" that follows the token
+// What FindAttribute looks for an attribute for.
+enum class AttributeLookup {
+  // The value is read: a name token matches the wanted name up to a space, "=", "/", "[" or
+  // "]" that follows the token, and "/", ">" or "?" at a token start ends the search.
+  kForReading,
+  // The value is set: a name token matches the whole wanted name, and characters that stand
+  // alone in the tag are stepped over, so that what follows them is found and a new
+  // attribute goes after them.
+  kForWriting,
 };
 
 // Where an attribute stands in a tag; offsets into the text.
@@ -90,9 +99,9 @@ struct AttributeSpan {
 };
 
 // Looks for attribute `name` in the tag whose tokens start at `from` (after "<" or "<?");
-// `tag` ends with the tag, so the search never leaves it. The first token is the tag's name
-// and is never taken as an attribute.
+// `tag` ends where the search must stop. The first token is the tag's name and is never taken
+// as an attribute.
 AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view name,
-                            AttributeMatch match, bool ignoreCase);
+                            AttributeLookup lookup, bool ignoreCase);
 
 }  // namespace kelvane

@@ -119,6 +119,28 @@ TEST_F(Built, AttributesOfAParsedTagAreReplacedWhateverTheirQuoting) {
   ExpectText("<a x=\"&quot;\" y=\"new\" z=\"set\" w=\"added\" />");
 }
 
+TEST_F(Built, NewAttributesKeepTheTagsMeaning) {
+  // "/" before ">" closes an empty-element tag only after white space, a quote or the name;
+  // elsewhere it belongs to the tag, and a new attribute goes after it.
+  Load("<a b/>t</a>");
+  ASSERT_TRUE(doc.SetAttribute("c", "1"));
+  ExpectText("<a b/ c=\"1\">t</a>");
+  Load("<a / x=\"1\" ?>t</a>");
+  ASSERT_TRUE(doc.SetAttribute("x", "2"));
+  ASSERT_TRUE(doc.SetAttribute("y", "3"));
+  ExpectText("<a / x=\"2\" ? y=\"3\">t</a>");
+  Load("<a b=\"1\"/>");
+  ASSERT_TRUE(doc.SetAttribute("c", "2"));
+  ExpectText("<a b=\"1\" c=\"2\"/>");
+  for (const char* text : {"<a b/>t</a>", "<a / x=\"1\" ?>t</a>", "<a b=\"1\"/>"}) {
+    Load(text);
+    ASSERT_TRUE(doc.SetAttribute("n", "v"));
+    XmlDocument reread;
+    EXPECT_TRUE(reread.SetText(doc.documentText().c_str())) << doc.documentText();
+    EXPECT_EQ(Shape(reread), Shape(doc)) << doc.documentText();
+  }
+}
+
 TEST_F(Built, AttributeNamesIgnoreCaseOnlyWithTheFlag) {
   Load("<a X=\"1\"/>");
   ASSERT_TRUE(doc.SetAttribute("x", "2"));
@@ -139,6 +161,10 @@ TEST_F(Built, ChildOfAnEmptyElementTagOpensTheTag) {
   ASSERT_TRUE(doc.EnterElement());
   ASSERT_TRUE(doc.AppendElement("c"));
   ExpectText("<r>\r\n<c></c>\r\n</r>");
+  // The end tag repeats the name as the parse reads it.
+  Load("<a=b/>");
+  ASSERT_TRUE(doc.AppendChildElement("c"));
+  ExpectText("<a=b>\r\n<c></c>\r\n</a=b>");
 }
 
 TEST_F(Built, ChildOfAnElementLeftOpenGetsItsEndTag) {
