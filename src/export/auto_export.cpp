@@ -1,0 +1,23 @@
+#include "export/auto_export.h"
+
+#include <string>
+
+#include "export/export_document.h"
+#include "uplog/upload_log.h"
+
+namespace kelvane {
+
+void ExportPendingInvoices(const InvoiceList& invoices, const std::function<bool()>& stillAutomatic,
+                           const UploadLog& log, const InvoiceExporter& exporter) {
+  for (const InvoiceRecord& invoice : invoices) {
+    // Asked before every invoice, so that leaving automatic mode stops a pass at the next one.
+    if (!stillAutomatic()) continue;
+    std::string upTime;
+    // FindEntry leaves upSeq alone when the log has no row, and an empty text gives "01".
+    std::string upSeq;
+    if (log.FindEntry(invoice.fpdm, invoice.fphm, invoice.fpstate, upTime, upSeq)) continue;
+    exporter.ExportInvoice(invoice, upSeq);
+  }
+}
+
+}  // namespace kelvane

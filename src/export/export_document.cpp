@@ -1,0 +1,153 @@
+#include "export/export_document.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "taxdisk/invoice_record.h"
+#include "uplog/upload_log.h"
+#include "xml/xml_document.h"
+
+namespace kelvane {
+namespace {
+
+constexpr char kHeader[] =
+    "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
+    "<!-- motor-vehicle sales invoice -->\r\n";
+constexpr char kTaxMlNamespace[] = "http://www.chinatax.gov.cn/dataspec/";
+constexpr char kSchemaInstanceNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr char kFileNamePrefix[] = "taxML_JDCXSFP_";
+
+consteval int FieldPos(std::string_view name) {
+  for (int pos = 0; pos < InvoiceRecord::kFieldCount; ++pos) {
+    if (InvoiceRecord::kFieldNames[pos] == name) return pos;
+  }
+  throw "no such field";  // a compile error, as the function only runs at compile time
+}
+
+// The record's state code is exported as the flag derived from it, under its own name.
+constexpr int kStatePos = FieldPos("fpstate");
+
+const char* ElementName(int pos) {
+  return pos == kStatePos ? "fpbz" : InvoiceRecord::kFieldNames[pos];
+}
+
+// The value of the element at `pos`: the record's field of the same place, except that the
+// issuing unit is always the seller and the issue type, flags and registration date are
+// fixed by the export.
+const char* ElementValue(const InvoiceRecord& record, int pos) {
+  switch (pos) {
+    case FieldPos("dkdw_mc"):
+      return record.xhdwmc.c_str();
+    case FieldPos("dkdw_dm"):
+      return record.nsrsbh.c_str();
+    case FieldPos("kplx"):
+    case FieldPos("dkbz"):
+      return "1";
+    case kStatePos:
+      return ExportFlag(record.fpstate);
+    case FieldPos("lgrq"):
+      return "";
+    default:
+      return record.Field(pos).c_str();
+  }
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The name always begins with the fixed prefix, so it can never be "." or ".."; a separator
+// (or a zero byte, which would cut the path short) is what could lead out of the directory.
+bool StaysInDirectory(const std::string& fileName) {
+  return fileName.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+}  // namespace
+
+std::string NewSequence(const std::string& previous) {
+  constexpr long long kBound = 1'000'000'000'000'000'000;
+  size_t i = 0;
+  while (i < previous.size() && IsBlank(previous[i])) ++i;
+  bool negative = false;
+  if (i < previous.size() && (previous[i] == '+' || previous[i] == '-')) {
+    negative = previous[i++] == '-';
+  }
+  long long value = 0;
+  for (; i < previous.size() && IsDigit(previous[i]); ++i) {
+    value = value > kBound / 10 ? kBound : std::min(value * 10 + (previous[i] - '0'), kBound);
+  }
+  char text[24];
+  std::snprintf(text, sizeof text, "%02lld", (negative ? -value : value) + 1);
+  return text;
+}
+
+const char* ExportFlag(const std::string& fpstate) {
+  if (fpstate == "00") return "0";
+  if (fpstate == "02" || fpstate == "03" || fpstate == "04") return "1";
+  return "2";
+}
+
+std::string ExportFileName(const InvoiceRecord& record, const LocalTime& exportDate,
+                           const std::string& newSequence) {
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", exportDate.year, exportDate.month,
+                exportDate.day);
+  std::string name = kFileNamePrefix;
+  for (std::string_view piece :
+       {std::string_view(record.nsrsbh), std::string_view(record.zgswjg_dm), std::string_view(date),
+        std::string_view(record.fpdm), std::string_view(record.fphm)}) {
+    name.append(piece).append("_");
+  }
+  return name.append(newSequence).append(".xml");
+}
+
+std::string BuildExportDocument(const InvoiceRecord& record) {
+  static const std::string cnName = Gbk("批量信息－机动车销售发票明细信息报文");
+  XmlDocument document;
+  document.SetText(kHeader);
+  document.AppendElement("taxML");
+  document.SetAttribute("xmlns", kTaxMlNamespace);
+  document.SetAttribute("xmlns:xsi", kSchemaInstanceNamespace);
+  document.SetAttribute("cnName", cnName.c_str());
+  document.SetAttribute("name", "plxxJdcxsfpMxxx");
+  document.SetAttribute("version", "SW5001-2005");
+  document.EnterElement();
+  document.AppendElement("jdcxsfpMxxx");
+  for (int pos = 0; pos < InvoiceRecord::kFieldCount; ++pos) {
+    document.AppendChildElement(ElementName(pos), ElementValue(record, pos));
+  }
+  return document.documentText();
+}
+
+InvoiceExporter::InvoiceExporter(const UploadLog& log, FileSystem& fileSystem,
+                                 std::string outputDir, Clock clock)
+    : log(log), fileSystem(fileSystem), outputDir(std::move(outputDir)), clock(std::move(clock)) {}
+
+bool InvoiceExporter::ExportInvoice(const InvoiceRecord& record,
+                                    const std::string& previousSequence,
+                                    std::string* errorText) const {
+  // The directory may have been removed since the last export. Whether it exists shows in
+  // the write below, so the outcome here is not looked at.
+  fileSystem.CreateDirectory(outputDir);
+  const std::string document = BuildExportDocument(record);
+  const std::string newSequence = NewSequence(previousSequence);
+  const std::string fileName = ExportFileName(record, clock(), newSequence);
+  if (!StaysInDirectory(fileName)) {
+    if (errorText != nullptr) *errorText = std::generic_category().message(EINVAL);
+    return false;
+  }
+  // The declaration names GBK, so the bytes held are the bytes of the file.
+  if (!fileSystem.WriteFileDurably(outputDir, fileName, document, errorText)) return false;
+  log.RecordExport(record.fpdm, record.fphm, record.fpstate, newSequence);
+  return true;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,61 @@
+#pragma once
+
+// The export file: one invoice as a taxML document in GBK, named after the seller, the tax
+// office, the export date, the invoice and its export sequence, written whole into the
+// output directory and then recorded in the upload log.
+
+#include <functional>
+#include <string>
+
+#include "platform/local_time.h"
+
+namespace kelvane {
+
+class FileSystem;
+class UploadLog;
+struct InvoiceRecord;
+
+// The sequence of the next export: the integer at the start of `previous` (leading blanks
+// skipped, an optional sign, digits up to the first other byte; none gives 0) plus one, with
+// at least two digits ("01", "10", "100"). Values beyond 10^18 are held at that bound.
+std::string NewSequence(const std::string& previous);
+
+// The export's "fpbz" for a state code: "0" for "00", "1" for "02" to "04", "2" otherwise.
+const char* ExportFlag(const std::string& fpstate);
+
+// taxML_JDCXSFP_{nsrsbh}_{zgswjg_dm}_{YYYYMMDD}_{fpdm}_{fphm}_{newSequence}.xml, the fields
+// taken unchanged.
+std::string ExportFileName(const InvoiceRecord& record, const LocalTime& exportDate,
+                           const std::string& newSequence);
+
+// The whole export document for `record`: declaration, comment, taxML with its attributes,
+// the record element and its 44 field elements, each line ended by CR LF.
+std::string BuildExportDocument(const InvoiceRecord& record);
+
+// Writes export files into one directory and records each in the upload log. Holds no state
+// that changes, so either thread may use it (one at a time per invoice is the caller's rule).
+class InvoiceExporter {
+ public:
+  // Where the export date in the file name comes from.
+  using Clock = std::function<LocalTime()>;
+
+  // The log and file system must outlive the exporter. `outputDir` has no trailing "/".
+  InvoiceExporter(const UploadLog& log, FileSystem& fileSystem, std::string outputDir,
+                  Clock clock = LocalNow);
+
+  // Exports `record` with the sequence that follows `previousSequence`. The file appears
+  // complete under its final name or not at all, replacing a file of the same name, and only
+  // then is the export recorded. False when the file could not be written, or when a field
+  // would take its name out of the output directory; nothing is recorded then and
+  // `errorText` (when given) receives the system's reason.
+  bool ExportInvoice(const InvoiceRecord& record, const std::string& previousSequence,
+                     std::string* errorText = nullptr) const;
+
+ private:
+  const UploadLog& log;
+  FileSystem& fileSystem;
+  std::string outputDir;
+  Clock clock;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,232 @@
+#include "export/export_document.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "export_test_support.h"
+#include "platform/code_page.h"
+
+namespace kelvane {
+namespace {
+
+constexpr char kGoldenName[] =
+    "taxML_JDCXSFP_440101123456789_14401060000_20240306_144001700110_00012345_02.xml";
+
+// A red invoice with double-byte texts, markup in its values, empty fields, a date in an
+// unusual shape, and values in the fields that the export replaces.
+InvoiceRecord GoldenInvoice() {
+  InvoiceRecord r = Invoice("144001700110", "00012345", "01");
+  r.jqbh = "499000123456";
+  r.kprq = "2024-3-5";
+  r.kpsj = "09:04:07";
+  r.skm = "0123<45>67&89";
+  r.ghdw = Gbk("张三");
+  r.sfzhm = "440101199001011234";
+  r.scqymc = Gbk("某某汽车有限公司");
+  r.cllx = Gbk("轿车");
+  r.cpxh = "ABC7150";
+  r.cd = Gbk("广州");
+  r.hgzs = "WAB123";
+  r.fdjhm = "E123456";
+  r.clsbdh = "LSVAB1234CD567890";
+  r.jshj = "-150000.00";
+  r.xhdwmc = Gbk("广州市某汽车销售服务有限公司");
+  r.dh = "020-12345678";
+  r.zh = "1234567890";
+  r.dz = Gbk("广州市天河区某路1号");
+  r.khyh = Gbk("工商银行");
+  r.zzssl = "0.13";
+  r.zzsse = "-17256.64";
+  r.dkdw_mc = "not the seller";
+  r.dkdw_dm = "not the seller either";
+  r.zgswjg_mc = Gbk("国家税务总局广州市天河区税务局");
+  r.bhsj = "-132743.36";
+  r.xcrs = "5";
+  r.bz = Gbk("对应正数发票代码:144001700110号码:00012344 A&B <C> \"D\" 'E' &lt;");
+  r.kpr = Gbk("李四");
+  r.kplx = "0";
+  r.dkbz = "0";
+  r.lgrq = "2024-03-05";
+  return r;
+}
+
+TEST(ExportInvoice, WritesTheFileByteForByteIntoANewDirectoryAndRecordsIt) {
+  TempDir dir;
+  TestLog log;
+  const std::string outputDir = dir.File("OutPutFile");
+  InvoiceExporter exporter(log.Log(), RealFileSystem(), outputDir, TestTime);
+  std::string error;
+  ASSERT_TRUE(exporter.ExportInvoice(GoldenInvoice(), "01", &error)) << error;
+  EXPECT_EQ(Listing(outputDir), std::string(kGoldenName) + ";");
+  const std::string expected = Fixture(kGoldenName);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(ReadFile(outputDir + "/" + kGoldenName), expected);
+  EXPECT_EQ(log.Row("144001700110", "00012345"), "01 02");
+}
+
+// The children of `node` that are elements.
+std::vector<xmlNode*> ChildElements(xmlNode* node) {
+  std::vector<xmlNode*> children;
+  for (xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE) children.push_back(child);
+  }
+  return children;
+}
+
+std::string Text(xmlChar* text) {
+  std::string result = text != nullptr ? reinterpret_cast<const char*>(text) : "(none)";
+  xmlFree(text);
+  return result;
+}
+
+TEST(BuildExportDocument, ReadsBackThroughAnIndependentParser) {
+  const InvoiceRecord record = GoldenInvoice();
+  const std::string text = BuildExportDocument(record);
+  xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  ASSERT_NE(doc, nullptr);
+  xmlNode* root = xmlDocGetRootElement(doc);
+  EXPECT_STREQ(reinterpret_cast<const char*>(root->name), "taxML");
+  EXPECT_EQ(Text(xmlGetProp(root, BAD_CAST "cnName")), "批量信息－机动车销售发票明细信息报文");
+  std::vector<xmlNode*> records = ChildElements(root);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(records[0]->name), "jdcxsfpMxxx");
+  std::vector<xmlNode*> fields = ChildElements(records[0]);
+  const std::map<std::string, std::string> someValues = {
+      {"bz", GbkToUtf8(record.bz).value_or("?")},
+      {"skm", record.skm},
+      {"dkdw_mc", GbkToUtf8(record.xhdwmc).value_or("?")},
+      {"fpbz", "2"},
+      {"lgrq", ""},
+  };
+  ASSERT_EQ(fields.size(), static_cast<size_t>(InvoiceRecord::kFieldCount));
+  for (int pos = 0; pos < InvoiceRecord::kFieldCount; ++pos) {
+    const std::string name = reinterpret_cast<const char*>(fields[pos]->name);
+    const std::string value = Text(xmlNodeGetContent(fields[pos]));
+    if (auto it = someValues.find(name); it != someValues.end()) {
+      EXPECT_EQ(value, it->second) << name;
+    }
+    EXPECT_EQ(name, std::string(InvoiceRecord::kFieldNames[pos]) == "fpstate"
+                        ? "fpbz"
+                        : InvoiceRecord::kFieldNames[pos]);
+  }
+  xmlFreeDoc(doc);
+}
+
+TEST(NewSequence, IsTheLeadingIntegerPlusOneWithAtLeastTwoDigits) {
+  const struct {
+    const char* previous;
+    const char* next;
+  } cases[] = {
+      {"0", "01"},   {"", "01"},
+      {"01", "02"},  {"09", "10"},
+      {"99", "100"}, {"abc", "01"},
+      {"  ", "01"},  {" \t\r\n7x", "08"},
+      {"+5", "06"},  {"-1", "00"},
+      {"-5", "-4"},  {"1 2", "02"},
+      {"- 3", "01"}, {"99999999999999999999", "1000000000000000001"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NewSequence(c.previous), c.next) << c.previous;
+}
+
+TEST(ExportFlag, FollowsTheStateCodeExactly) {
+  const struct {
+    const char* fpstate;
+    const char* fpbz;
+  } cases[] = {
+      {"00", "0"}, {"02", "1"}, {"03", "1"}, {"04", "1"},  {"01", "2"},
+      {"", "2"},   {"05", "2"}, {"0", "2"},  {" 00", "2"}, {"000", "2"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(ExportFlag(c.fpstate), c.fpbz) << c.fpstate;
+}
+
+TEST(ExportFileName, PutsTheFieldsInUnchanged) {
+  InvoiceRecord record = Invoice("144001700110", "00012345");
+  EXPECT_EQ(ExportFileName(record, LocalTime{2024, 1, 5, 23, 59, 59}, "100"),
+            "taxML_JDCXSFP_440101123456789_14401060000_20240105_144001700110_00012345_100.xml");
+  record.nsrsbh.clear();
+  record.fphm = " 12 ";
+  EXPECT_EQ(ExportFileName(record, TestTime(), "01"),
+            "taxML_JDCXSFP__14401060000_20240306_144001700110_ 12 _01.xml");
+}
+
+TEST(ExportInvoice, ReplacesAFileOfTheSameName) {
+  TempDir dir;
+  TestLog log;
+  InvoiceExporter exporter(log.Log(), RealFileSystem(), dir.Path(), TestTime);
+  InvoiceRecord record = Invoice("1", "2");
+  record.bz = "first";
+  ASSERT_TRUE(exporter.ExportInvoice(record, "0"));
+  record.bz = "second";
+  ASSERT_TRUE(exporter.ExportInvoice(record, ""));
+  const std::string name = "taxML_JDCXSFP_440101123456789_14401060000_20240306_1_2_01.xml";
+  EXPECT_EQ(dir.Listing(), name + ";");
+  EXPECT_NE(dir.Read(name).find("<bz>second</bz>\r\n"), std::string::npos);
+}
+
+TEST(ExportInvoice, CreatesTheOutputDirectoryAtEveryExport) {
+  TestLog log;
+  MemoryFileSystem files;
+  InvoiceExporter exporter(log.Log(), files, "/out", TestTime);
+  exporter.ExportInvoice(Invoice("1", "2"), "0");
+  exporter.ExportInvoice(Invoice("1", "3"), "0");
+  EXPECT_EQ(files.createdDirectories, (std::vector<std::string>{"/out", "/out"}));
+}
+
+TEST(ExportInvoice, AFailedWriteRecordsNothingAndTheNextTrySucceeds) {
+  TestLog log;
+  MemoryFileSystem files;
+  files.failWhenNameHas = "_1_2_";
+  InvoiceExporter exporter(log.Log(), files, "/out", TestTime);
+  std::string error;
+  EXPECT_FALSE(exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
+  EXPECT_EQ(error, "No space left on device");
+  EXPECT_TRUE(files.files.empty());
+  EXPECT_EQ(log.Row("1", "2"), "none");
+  files.failWhenNameHas.clear();
+  EXPECT_TRUE(exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
+  EXPECT_EQ(log.Row("1", "2"), "00 01");
+}
+
+TEST(ExportInvoice, AnOutputPathTakenByAFileFailsCleanlyUntilItIsGone) {
+  TempDir dir;
+  TestLog log;
+  dir.Write("OutPutFile", "not a directory");
+  InvoiceExporter exporter(log.Log(), RealFileSystem(), dir.File("OutPutFile"), TestTime);
+  std::string error;
+  EXPECT_FALSE(exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
+  EXPECT_EQ(error, "Not a directory");
+  EXPECT_EQ(dir.Listing(), "OutPutFile;");
+  EXPECT_EQ(log.Row("1", "2"), "none");
+  std::filesystem::remove(dir.File("OutPutFile"));
+  EXPECT_TRUE(exporter.ExportInvoice(Invoice("1", "2"), "0", &error)) << error;
+  EXPECT_EQ(Listing(dir.File("OutPutFile")),
+            "taxML_JDCXSFP_440101123456789_14401060000_20240306_1_2_01.xml;");
+  EXPECT_EQ(log.Row("1", "2"), "00 01");
+}
+
+TEST(ExportInvoice, RefusesFieldsThatWouldLeadOutOfTheOutputDirectory) {
+  InvoiceRecord withSlash = Invoice("12/34", "1");
+  InvoiceRecord climbing = Invoice("1", "2");
+  climbing.nsrsbh = "../../etc";
+  InvoiceRecord withZero = Invoice("1", std::string("2\0/x", 4));
+  for (const InvoiceRecord& record : {withSlash, climbing, withZero}) {
+    TestLog log;
+    MemoryFileSystem files;
+    InvoiceExporter exporter(log.Log(), files, "/out", TestTime);
+    std::string error;
+    EXPECT_FALSE(exporter.ExportInvoice(record, "0", &error)) << record.fpdm;
+    EXPECT_EQ(error, "Invalid argument");
+    EXPECT_TRUE(files.files.empty());
+    EXPECT_EQ(log.Row(record.fpdm, record.fphm), "none");
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

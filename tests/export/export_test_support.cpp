@@ -1,0 +1,89 @@
+#include "export_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "uplog/create_upload_log.h"
+
+namespace kelvane {
+
+InvoiceRecord Invoice(const std::string& fpdm, const std::string& fphm,
+                      const std::string& fpstate) {
+  InvoiceRecord record;
+  record.fpdm = fpdm;
+  record.fphm = fphm;
+  record.fpstate = fpstate;
+  record.nsrsbh = "440101123456789";
+  record.zgswjg_dm = "14401060000";
+  return record;
+}
+
+LocalTime TestTime() { return LocalTime{2024, 3, 6, 10, 20, 30}; }
+
+std::string Listing(const std::string& dir) {
+  std::error_code error;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  if (error) return "missing";
+  std::sort(names.begin(), names.end());
+  std::string listing;
+  for (const std::string& name : names) listing += name + ";";
+  return listing;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  ReadWholeFile(path, &bytes);
+  return bytes;
+}
+
+std::string Fixture(const std::string& name) {
+  const char* data = std::getenv("KELVANE_TEST_DATA");
+  return ReadFile(std::string(data != nullptr ? data : "tests/data") + "/export/" + name);
+}
+
+bool MemoryFileSystem::WriteFileDurably(const std::string& dir, const std::string& finalName,
+                                        std::string_view bytes, std::string* errorText) {
+  if (!failWhenNameHas.empty() && finalName.find(failWhenNameHas) != std::string::npos) {
+    if (errorText != nullptr) *errorText = failureText;
+    return false;
+  }
+  files[dir + "/" + finalName] = bytes;
+  return true;
+}
+
+bool MemoryFileSystem::CreateDirectory(const std::string& path) {
+  createdDirectories.push_back(path);
+  return true;
+}
+
+std::string Written(const MemoryFileSystem& fileSystem) {
+  const std::string prefix = "/out/taxML_JDCXSFP_440101123456789_14401060000_20240306_";
+  std::string written;
+  for (const auto& [path, bytes] : fileSystem.files) {
+    written += path.substr(prefix.size(), path.size() - prefix.size() - 4) + ";";
+  }
+  return written;
+}
+
+TestLog::TestLog() : log(dir.Path() + "/", TestTime) {
+  std::string error;
+  if (!CreateUploadLog(log.DatabasePath(), &error)) ADD_FAILURE() << error;
+}
+
+std::string TestLog::Row(const std::string& fpdm, const std::string& fphm) const {
+  std::string found = "none";
+  log.ListEntries(fpdm, fphm, [&](const LogEntry& entry) { found = entry.fpState; });
+  if (found == "none") return found;
+  // ListEntries leaves out the sequence; FindEntry hands it back whatever the state.
+  std::string upTime, upSeq;
+  log.FindEntry(fpdm, fphm, found, upTime, upSeq);
+  return found + " " + upSeq;
+}
+
+}  // namespace kelvane

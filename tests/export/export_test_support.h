@@ -1,0 +1,63 @@
+#pragma once
+
+// What the export tests share: invoices, a file system that keeps files in memory and fails
+// on request, and an upload log in a directory of its own.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/local_time.h"
+#include "taxdisk/invoice_record.h"
+#include "temp_dir.h"
+#include "uplog/upload_log.h"
+
+namespace kelvane {
+
+// An invoice with code, number and state set and the fields of the file name filled in.
+InvoiceRecord Invoice(const std::string& fpdm, const std::string& fphm,
+                      const std::string& fpstate = "00");
+
+// 2024-03-06 10:20:30.
+LocalTime TestTime();
+
+// The names in a directory, sorted and each followed by ";"; "missing" when there is none.
+std::string Listing(const std::string& dir);
+// The bytes of a file, empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+// The bytes of a file in tests/data/export.
+std::string Fixture(const std::string& name);
+
+// Keeps written files in `files` under dir + "/" + name. Writes whose name contains
+// `failWhenNameHas` (when not empty) fail with `failureText`.
+class MemoryFileSystem : public FileSystem {
+ public:
+  bool WriteFileDurably(const std::string& dir, const std::string& finalName,
+                        std::string_view bytes, std::string* errorText) override;
+  bool CreateDirectory(const std::string& path) override;
+
+  std::map<std::string, std::string> files;
+  std::vector<std::string> createdDirectories;
+  std::string failWhenNameHas;
+  std::string failureText = "No space left on device";
+};
+
+// The code, number and sequence of each file written into "/out" for a test invoice, as
+// "code_number_sequence;".
+std::string Written(const MemoryFileSystem& fileSystem);
+
+// An empty upload log in a fresh program directory.
+class TestLog {
+ public:
+  TestLog();
+  const UploadLog& Log() const { return log; }
+  // "state seq" of the invoice's row, or "none".
+  std::string Row(const std::string& fpdm, const std::string& fphm) const;
+
+ private:
+  TempDir dir;
+  UploadLog log;
+};
+
+}  // namespace kelvane

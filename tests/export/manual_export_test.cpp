@@ -1,0 +1,164 @@
+#include "export/manual_export.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/ports.h"
+#include "export/export_document.h"
+#include "export_test_support.h"
+#include "platform/code_page.h"
+
+namespace kelvane {
+namespace {
+
+class FakeListView : public InvoiceListView {
+ public:
+  int RowCount() const override { return static_cast<int>(rows.size()); }
+  std::string CellText(int row, int column) const override { return rows.at(row).at(column); }
+  void SetCellText(int row, int column, const std::string& text) override {
+    rows.at(row).at(column) = text;
+  }
+  void InsertRow(int row) override { rows.insert(rows.begin() + row, Row{}); }
+  void DeleteAllRows() override { rows.clear(); }
+
+  using Row = std::array<std::string, kColumnCount>;
+  std::vector<Row> rows;
+};
+
+class FakeMessages : public MessagePort {
+ public:
+  void ShowMessage(const std::string& text, const std::string& caption) override {
+    shown.push_back(GbkToUtf8(caption).value_or("?") + ": " + GbkToUtf8(text).value_or("?"));
+  }
+  std::vector<std::string> shown;
+};
+
+constexpr char kEarlier[] = "2024-01-01 08:00:00";
+
+class ManualExport : public testing::Test {
+ protected:
+  // Adds an invoice and its row; `state` is the row's "是否导出" text in UTF-8.
+  void Add(const std::string& fpdm, const std::string& fphm, const char* state,
+           const std::string& time = "", const std::string& sequence = "") {
+    invoices.push_back(Invoice(fpdm, fphm));
+    FakeListView::Row row;
+    row[2] = fpdm;
+    row[3] = fphm;
+    row[kExportedColumn] = Gbk(state);
+    row[kExportTimeColumn] = time;
+    row[kExportSequenceColumn] = sequence;
+    view.rows.push_back(row);
+  }
+
+  void Run(bool allowRepeat) {
+    ExportListed(view, invoices, allowRepeat, exporter, messages, [this] {
+      LocalTime time = TestTime();
+      time.second += clockReads++;
+      return time;
+    });
+  }
+
+  // "是否导出|导出时间|导出序号" of a row, in UTF-8.
+  std::string Shown(int row) const {
+    const FakeListView::Row& cells = view.rows.at(row);
+    return GbkToUtf8(cells[kExportedColumn]).value_or("?") + "|" + cells[kExportTimeColumn] + "|" +
+           cells[kExportSequenceColumn];
+  }
+
+  TestLog log;
+  MemoryFileSystem files;
+  InvoiceExporter exporter{log.Log(), files, "/out", TestTime};
+  FakeListView view;
+  FakeMessages messages;
+  InvoiceList invoices;
+  int clockReads = 0;
+};
+
+TEST_F(ManualExport, AnEmptyListDoesNothing) {
+  invoices.push_back(Invoice("A", "1"));
+  Run(true);
+  EXPECT_EQ(Written(files), "");
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ManualExport, AListThatDoesNotMatchTheInvoicesDoesNothing) {
+  Add("A", "1", "未导出");
+  Add("B", "2", "未导出");
+  invoices.pop_back();
+  Run(false);
+  EXPECT_EQ(Written(files), "");
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(Shown(1), "未导出||");
+}
+
+TEST_F(ManualExport, NothingLeftToExportSaysSo) {
+  Add("A", "1", "已导出", kEarlier, "01");
+  Add("B", "2", "已导出", kEarlier, "03");
+  Run(false);
+  EXPECT_EQ(Written(files), "");
+  EXPECT_EQ(messages.shown,
+            std::vector<std::string>{"提示: 所有发票之前都已经进行过导出，无须重复导出"});
+  EXPECT_EQ(Shown(1), std::string("已导出|") + kEarlier + "|03");
+}
+
+TEST_F(ManualExport, ExportsTheRowsNotExportedWithOneBatchTime) {
+  Add("A", "1", "未导出");
+  Add("B", "2", "已导出", kEarlier, "01");
+  Add("C", "3", "未导出");
+  Run(false);
+  EXPECT_EQ(Written(files), "A_1_01;C_3_01;");
+  EXPECT_EQ(Shown(0), "已导出|2024-03-06 10:20:30|01");
+  EXPECT_EQ(Shown(1), std::string("已导出|") + kEarlier + "|01");
+  EXPECT_EQ(Shown(2), "已导出|2024-03-06 10:20:30|01");
+  EXPECT_EQ(clockReads, 1);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"提示: 导出完毕"});
+  EXPECT_EQ(log.Row("A", "1"), "00 01");
+  EXPECT_EQ(log.Row("B", "2"), "none");
+}
+
+TEST_F(ManualExport, RepeatsCarryTheShownSequencePlusOne) {
+  Add("A", "1", "已导出", kEarlier, "01");
+  Add("B", "2", "已导出", kEarlier, "");
+  Add("C", "3", "已导出", kEarlier, "99");
+  Add("D", "4", "未导出");
+  Run(true);
+  EXPECT_EQ(Written(files), "A_1_02;B_2_01;C_3_100;D_4_01;");
+  EXPECT_EQ(Shown(0), "已导出|2024-03-06 10:20:30|02");
+  EXPECT_EQ(Shown(1), "已导出|2024-03-06 10:20:30|01");
+  EXPECT_EQ(Shown(2), "已导出|2024-03-06 10:20:30|100");
+  EXPECT_EQ(Shown(3), "已导出|2024-03-06 10:20:30|01");
+  EXPECT_EQ(log.Row("C", "3"), "00 100");
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"提示: 导出完毕"});
+}
+
+TEST_F(ManualExport, ARowLoggedInAnotherStateStartsAgainAtOne) {
+  log.Log().RecordExport("A", "1", "00", "03");
+  Add("A", "1", "未导出");
+  invoices[0].fpstate = "03";
+  Run(false);
+  EXPECT_EQ(Written(files), "A_1_01;");
+  EXPECT_EQ(log.Row("A", "1"), "03 01");
+}
+
+TEST_F(ManualExport, RowsThatCouldNotBeWrittenKeepWhatTheyShowed) {
+  Add("A", "1", "未导出");
+  Add("B", "bad", "未导出");
+  Add("C", "bad", "已导出", kEarlier, "03");
+  Add("D", "4", "已导出", kEarlier, "01");
+  files.failWhenNameHas = "_bad_";
+  Run(true);
+  EXPECT_EQ(Written(files), "A_1_01;D_4_02;");
+  EXPECT_EQ(Shown(0), "已导出|2024-03-06 10:20:30|01");
+  EXPECT_EQ(Shown(1), "未导出||");
+  EXPECT_EQ(Shown(2), std::string("已导出|") + kEarlier + "|03");
+  EXPECT_EQ(Shown(3), "已导出|2024-03-06 10:20:30|02");
+  EXPECT_EQ(log.Row("B", "bad"), "none");
+  EXPECT_EQ(messages.shown,
+            std::vector<std::string>{"提示: 导出完毕\n有2张发票未能写入：No space left on device"});
+}
+
+}  // namespace
+}  // namespace kelvane
