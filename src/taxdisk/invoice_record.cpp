@@ -100,8 +100,10 @@ bool DecodeDiskFields(std::span<const std::string_view> items, InvoiceRecord* ou
   ReshapeTime(record.zfsj);
   record.dkdw_mc = record.xhdwmc;
   record.dkdw_dm = record.nsrsbh;
-  record.kplx = "1";
-  record.dkbz = "1";
+  // Assigned as characters: GCC 12 at -O3 takes a literal assignment here for an
+  // overlapping copy and stops the release build with a false -Wrestrict.
+  record.kplx.assign(1, '1');
+  record.dkbz.assign(1, '1');
   if (record.fpstate == "01" || record.fpstate == "04") {
     SignAmount(record.jshj);
     SignAmount(record.bhsj);

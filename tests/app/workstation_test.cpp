@@ -1,0 +1,362 @@
+// The invoice query run end to end: a Workstation over the stand-in device library in a
+// program directory of its own, with recording fakes for the ports.
+
+#include "app/workstation.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "../taxdisk/stand_in_disk.h"
+#include "platform/code_page.h"
+#include "uplog/create_upload_log.h"
+
+namespace kelvane {
+namespace {
+
+using Row = std::array<std::string, InvoiceListView::kColumnCount>;
+
+class RecordingListView : public InvoiceListView {
+ public:
+  int RowCount() const override { return static_cast<int>(rows.size()); }
+  std::string CellText(int row, int column) const override { return rows.at(row).at(column); }
+  void SetCellText(int row, int column, const std::string& text) override {
+    rows.at(row).at(column) = text;
+  }
+  void InsertRow(int row) override { rows.insert(rows.begin() + row, Row{}); }
+  void DeleteAllRows() override { rows.clear(); }
+
+  std::vector<Row> rows;
+};
+
+struct Message {
+  std::string text;
+  std::string caption;
+  bool operator==(const Message&) const = default;
+};
+
+class RecordingMessages : public MessagePort {
+ public:
+  void ShowMessage(const std::string& text, const std::string& caption) override {
+    std::lock_guard lock(mutex);
+    shown.push_back({text, caption});
+  }
+  std::vector<Message> Shown() {
+    std::lock_guard lock(mutex);
+    return shown;
+  }
+
+ private:
+  std::mutex mutex;
+  std::vector<Message> shown;
+};
+
+// Types the scripted passwords, one per OK, until one is accepted; cancels when the script
+// has run out.
+class ScriptedPrompt : public PasswordPrompt {
+ public:
+  bool Run(PasswordDialogState& state) override {
+    shownDiskNumbers.push_back(state.diskNumber);
+    threads.push_back(std::this_thread::get_id());
+    while (!typed.empty()) {
+      state.password = typed.front();
+      typed.pop_front();
+      PasswordCheckResult result = workstation->CheckPassword(state);
+      if (!result.message.empty()) messages.push_back(result.message);
+      if (result.accepted) return true;
+    }
+    return false;
+  }
+
+  Workstation* workstation = nullptr;
+  std::deque<std::string> typed;
+  std::vector<std::string> shownDiskNumbers;
+  std::vector<std::thread::id> threads;
+  std::vector<std::string> messages;
+};
+
+// The test's own thread plays the user-interface thread: posted tasks wait until it runs them.
+class QueuedUiThread : public UiThreadPort {
+ public:
+  void Post(std::function<void()> task) override {
+    std::lock_guard lock(mutex);
+    tasks.push_back(std::move(task));
+    posted.notify_all();
+  }
+  void WaitWhileHandlingEvents(ManualResetEvent& done) override {
+    while (!done.IsSet()) RunNext(std::chrono::milliseconds(10));
+  }
+  // Runs the next posted task, waiting at most `timeout` for one; false when none came.
+  bool RunNext(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex);
+    if (!posted.wait_for(lock, timeout, [this] { return !tasks.empty(); })) return false;
+    std::function<void()> task = std::move(tasks.front());
+    tasks.pop_front();
+    lock.unlock();
+    task();
+    return true;
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable posted;
+  std::deque<std::function<void()>> tasks;
+};
+
+constexpr const char* kCode = "144001900111";
+constexpr const char* kToday = "20240315";
+
+// An invoice as the stand-in's invoices.tsv holds it.
+std::map<std::string, std::string> Invoice(const std::string& fphm, const std::string& fpstate,
+                                           const std::string& kprq,
+                                           const std::string& zfrq = "00000000") {
+  return {{"jshj", "117000.00"},
+          {"bhsj", "100000.00"},
+          {"zzsse", "17000.00"},
+          {"fpstate", fpstate},
+          {"fpdm", kCode},
+          {"fphm", fphm},
+          {"kprq", kprq},
+          {"kpsj", "093000"},
+          {"xhdwmc", "杭州汽车销售有限公司"},
+          {"zfrq", zfrq},
+          {"zfsj", zfrq == "00000000" ? "000000" : "160000"}};
+}
+
+std::vector<std::string> Numbers(const InvoiceList& invoices) {
+  std::vector<std::string> numbers;
+  for (const InvoiceRecord& invoice : invoices) numbers.push_back(invoice.fphm);
+  return numbers;
+}
+
+Row UnexportedRow(int number, const char* word, const std::string& fphm) {
+  return {std::to_string(number), Gbk(word), kCode, fphm, Gbk("未导出"), "", ""};
+}
+
+class WorkstationQueryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    prompt.workstation = &workstation;
+    stand.WriteDisk("autoStartDate=20240301\n");
+    stand.WriteInvoices({Invoice("00000001", "00", "20240310"),
+                         Invoice("00000002", "01", "20240312"),
+                         Invoice("00000003", "00", "20240315")});
+    ASSERT_TRUE(workstation.BindLibrary());
+  }
+
+  void QueryByDate() {
+    workstation.InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
+  }
+  void QueryToday() { workstation.InvoiceQuery(nullptr, nullptr, nullptr, kToday, kToday, true); }
+
+  std::string SetIni() const { return stand.Program().Read("set.ini"); }
+
+  StandInDisk stand;
+  RecordingListView view;
+  RecordingMessages messages;
+  ScriptedPrompt prompt;
+  QueuedUiThread uiThread;
+  Workstation workstation{stand.ProgramDir(), view, messages, prompt, uiThread};
+};
+
+TEST_F(WorkstationQueryTest, ManualQueryListsEveryInvoiceWithItsState) {
+  QueryByDate();
+  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(Numbers(workstation.Invoices()),
+            (std::vector<std::string>{"00000001", "00000002", "00000003"}));
+  EXPECT_EQ(workstation.Invoices()[1].jshj, "-117000.00");
+  EXPECT_EQ(workstation.Invoices()[0].xhdwmc, Gbk("杭州汽车销售有限公司"));
+  EXPECT_EQ(view.rows, (std::vector<Row>{UnexportedRow(1, "正票", "00000001"),
+                                         UnexportedRow(2, "负票", "00000002"),
+                                         UnexportedRow(3, "正票", "00000003")}));
+  // With no key for the disk the default password was tried, and it was right.
+  EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{});
+  EXPECT_EQ(SetIni(), "");
+}
+
+TEST_F(WorkstationQueryTest, RowsShowTheExportStateTheLogHolds) {
+  ASSERT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
+  UploadLog log(stand.ProgramDir(), [] { return LocalTime{2024, 3, 15, 10, 20, 30}; });
+  log.RecordExport(kCode, "00000001", "00", "01");
+  log.RecordExport(kCode, "00000003", "00", "02");
+  stand.WriteInvoices(
+      {Invoice("00000001", "00", "20240310"), Invoice("00000002", "02", "20240311"),
+       Invoice("00000003", "03", "20240312", kToday), Invoice("00000004", "04", "20240313", kToday),
+       Invoice("00000005", "02", "20240314"), Invoice("00000006", "07", "20240315")});
+  QueryByDate();
+  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  // Blank voided forms are passed over and the row numbers close up; the log's state for
+  // 00000003 is "00", so its voided state is not exported yet.
+  EXPECT_EQ(view.rows, (std::vector<Row>{{"1", Gbk("正票"), kCode, "00000001", Gbk("已导出"),
+                                          "2024-03-15 10:20:30", "01"},
+                                         UnexportedRow(2, "正票作废", "00000003"),
+                                         UnexportedRow(3, "负票作废", "00000004"),
+                                         {"4", "07", kCode, "00000006", Gbk("未导出"), "", ""}}));
+  EXPECT_EQ(Numbers(workstation.Invoices()),
+            (std::vector<std::string>{"00000001", "00000003", "00000004", "00000006"}));
+}
+
+TEST_F(WorkstationQueryTest, QueryByNumberRange) {
+  workstation.InvoiceQuery(kCode, "2", "3", nullptr, nullptr, false);
+  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(view.rows, (std::vector<Row>{UnexportedRow(1, "负票", "00000002"),
+                                         UnexportedRow(2, "正票", "00000003")}));
+  workstation.InvoiceQuery("144001900112", "1", "3", nullptr, nullptr, false);
+  EXPECT_EQ(view.rows, std::vector<Row>{});
+  EXPECT_EQ(workstation.Invoices().size(), 0u);
+}
+
+TEST_F(WorkstationQueryTest, EachFailureStopsWithItsMessageAndLeavesTheListAlone) {
+  struct Case {
+    std::string disk;  // disk.ini
+    std::string message;
+    bool shownInAutomaticMode;
+  };
+  const std::string number = std::string("number=") + StandInDisk::kNumber + "\n";
+  const Case cases[] = {
+      {"[disk]\n", Gbk("没有税控盘接入电脑"), false},
+      {"[disk]\ndisklist=0~661551234567~\n", Gbk("没有税控盘接入电脑"), false},
+      {"[disk]\ndisklist=1~661551234567\n", Gbk("税控盘非法"), false},
+      {"[disk]\n" + number + "kinds=0,2\n", Gbk("税控盘不支持机动车行业"), false},
+      {"[disk]\n" + number + "authtext=5qorv^20240301qorv^0qorv~\n", Gbk("税控盘不支持机动车行业"),
+       false},
+      {"[disk]\n" + number + "queryresult=183\n", Gbk("没有查询到对应的发票信息，信息代码[00B7]"),
+       false},
+      {"[disk]\n" + number + "tries=0\n", Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), true},
+      // Another disk's number: AuthPassword answers with an error code, and nothing is said.
+      {"[disk]\n" + number + "disklist=1~999999999999~\n", "", false},
+  };
+  QueryByDate();
+  const std::vector<Row> rows = view.rows;
+  const InvoiceList invoices = workstation.Invoices();
+  ASSERT_EQ(rows.size(), 3u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disk);
+    stand.WriteDiskIni(c.disk);
+    for (bool automatic : {false, true}) {
+      std::vector<Message> before = messages.Shown();
+      workstation.InvoiceQuery(nullptr, nullptr, nullptr, automatic ? kToday : "20240301", kToday,
+                               automatic);
+      std::vector<Message> expected = before;
+      if (!c.message.empty() && (!automatic || c.shownInAutomaticMode)) {
+        expected.push_back({c.message, Gbk("提示")});
+      }
+      EXPECT_EQ(messages.Shown(), expected) << "automatic " << automatic;
+      EXPECT_EQ(view.rows, rows);
+      EXPECT_EQ(workstation.Invoices(), invoices);
+    }
+  }
+  EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{});
+}
+
+TEST_F(WorkstationQueryTest, OnlyBlankVoidedFormsEmptyTheListSilently) {
+  QueryByDate();
+  ASSERT_EQ(view.rows.size(), 3u);
+  stand.WriteInvoices({Invoice("00000007", "02", "20240310"), Invoice("00000008", "02", kToday)});
+  QueryByDate();
+  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(view.rows, std::vector<Row>{});
+  EXPECT_EQ(workstation.Invoices().size(), 0u);
+}
+
+TEST_F(WorkstationQueryTest, AWrongStoredPasswordIsAskedForAndTheAnswerStored) {
+  stand.Program().Write("set.ini", "[set]\nupmode=0\n661551234567=11111111\n");
+  prompt.typed = {"4710471", "22222222", "47104710"};
+  QueryByDate();
+  EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{StandInDisk::kNumber});
+  EXPECT_EQ(prompt.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_EQ(prompt.messages, (std::vector<std::string>{Gbk("口令长度为8个字符，请重新输入。"),
+                                                       Gbk("税控盘密码认证失败。")}));
+  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(view.rows.size(), 3u);
+  EXPECT_EQ(SetIni(), "[set]\nupmode=0\n661551234567=47104710\n");
+
+  // The stored password now serves without asking.
+  view.rows.clear();
+  QueryByDate();
+  EXPECT_EQ(prompt.shownDiskNumbers.size(), 1u);
+  EXPECT_EQ(view.rows.size(), 3u);
+}
+
+TEST_F(WorkstationQueryTest, ACancelledPromptEndsTheQuerySilently) {
+  QueryByDate();
+  stand.WriteDisk("autoStartDate=20240301\npassword=12345678\n");
+  prompt.typed = {"87654321"};
+  QueryByDate();
+  EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{StandInDisk::kNumber});
+  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(view.rows.size(), 3u);
+  EXPECT_EQ(SetIni(), "");
+}
+
+TEST_F(WorkstationQueryTest, AutomaticQueryKeepsTodaysIssuedAndVoidedInvoices) {
+  stand.WriteInvoices({Invoice("00000001", "00", "20240314"), Invoice("00000002", "00", kToday),
+                       Invoice("00000003", "03", "20240305", kToday),
+                       Invoice("00000004", "03", "20240305", "20240314"),
+                       Invoice("00000005", "04", "20240314", kToday),
+                       Invoice("00000006", "01", "20240314", kToday),
+                       Invoice("00000007", "02", kToday), Invoice("00000008", "03", kToday, kToday),
+                       Invoice("00000009", "01", kToday)});
+  view.rows = {UnexportedRow(1, "正票", "00000099")};
+  QueryToday();
+  EXPECT_EQ(Numbers(workstation.Invoices()),
+            (std::vector<std::string>{"00000002", "00000003", "00000005", "00000008", "00000009"}));
+  EXPECT_EQ(workstation.Invoices()[2].jshj, "-117000.00");
+  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(view.rows, std::vector<Row>{UnexportedRow(1, "正票", "00000099")});
+}
+
+TEST_F(WorkstationQueryTest, TheWorkersPasswordRequestRunsOnTheUserInterfaceThread) {
+  stand.Program().Write("set.ini", "[set]\n661551234567=11111111\n");
+  prompt.typed = {"22222222", "47104710"};
+  std::thread worker([this] { QueryToday(); });
+  ASSERT_TRUE(uiThread.RunNext(std::chrono::seconds(30)));
+  worker.join();
+  EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{StandInDisk::kNumber});
+  EXPECT_EQ(prompt.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_EQ(prompt.messages, std::vector<std::string>{Gbk("税控盘密码认证失败。")});
+  EXPECT_EQ(Numbers(workstation.Invoices()), std::vector<std::string>{"00000003"});
+  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(SetIni(), "[set]\n661551234567=47104710\n");
+}
+
+TEST_F(WorkstationQueryTest, ACancelledRequestEndsTheWorkersQuery) {
+  stand.WriteDisk("autoStartDate=20240301\npassword=12345678\n");
+  std::thread worker([this] { QueryToday(); });
+  ASSERT_TRUE(uiThread.RunNext(std::chrono::seconds(30)));
+  worker.join();
+  EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{StandInDisk::kNumber});
+  EXPECT_EQ(workstation.Invoices().size(), 0u);
+  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+}
+
+TEST(WorkstationBinding, AMissingLibraryIsReportedAndNothingIsQueried) {
+  TempDir program;
+  RecordingListView view;
+  RecordingMessages messages;
+  ScriptedPrompt prompt;
+  QueuedUiThread uiThread;
+  Workstation workstation(program.Path() + "/", view, messages, prompt, uiThread);
+  prompt.workstation = &workstation;
+  EXPECT_FALSE(workstation.BindLibrary());
+  const Message failed{Gbk("初始化程序失败"), Gbk("提示")};
+  EXPECT_EQ(messages.Shown(), std::vector<Message>{failed});
+
+  workstation.InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, true);
+  EXPECT_EQ(messages.Shown(), std::vector<Message>{failed});
+  workstation.InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
+  EXPECT_EQ(messages.Shown(), (std::vector<Message>{failed, failed}));
+
+  PasswordDialogState& state = workstation.PasswordState();
+  state.diskNumber = "661551234567";
+  state.password = "47104710";
+  EXPECT_EQ(workstation.CheckPassword(state).message, Gbk("初始化程序失败"));
+}
+
+}  // namespace
+}  // namespace kelvane
