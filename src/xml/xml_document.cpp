@@ -201,8 +201,8 @@ bool XmlDocument::SetAttribute(const char* name, const char* value) {
   const int closing = emptyTag ? 2 : 1;
   const std::string_view tag =
       std::string_view(documentText_).substr(0, element.start + element.StartTagLength() - closing);
-  const AttributeSpan span =
-      FindAttribute(tag, element.start + 1, name, AttributeLookup::kForWriting, IgnoresCase());
+  const AttributeSpan span = FindAttribute(tag, TagNameEnd(tag, element.start + 1), name,
+                                           AttributeLookup::kForWriting, IgnoresCase());
   scratch_.clear();
   int pos = span.insertAt;
   int removed = 0;

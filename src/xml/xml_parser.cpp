@@ -276,19 +276,27 @@ int XmlDocument::FindNextNode(int mask) {
 
 std::string XmlDocument::GetAttribute(const char* name) const {
   if (name == nullptr) return std::string();
-  int from;
+  // The search starts after the element's name, or after the instruction's target.
+  int tagStart;
   int tagEnd;
   if (nodeType_ == kElement && currentIndex_ != 0) {
-    const ElementRecord& element = elements_[currentIndex_];
-    from = element.start + 1;
-    tagEnd = element.start + element.StartTagLength();
+    tagStart = elements_[currentIndex_].start;
+    tagEnd = tagStart + elements_[currentIndex_].StartTagLength();
   } else if (nodeType_ == kProcessingInstruction) {
-    from = nodeOffset_ + 2;
+    tagStart = nodeOffset_;
     tagEnd = nodeOffset_ + nodeLength_;
   } else {
     return std::string();
   }
   const std::string_view text = std::string_view(documentText_).substr(0, tagEnd);
+  TokenCursor cursor{text};
+  if (nodeType_ == kElement) {
+    cursor.next = TagNameEnd(text, tagStart + 1);
+  } else {
+    cursor.next = tagStart + 2;
+    NextTagToken(cursor, false);
+  }
+  const int from = cursor.next;
   const AttributeSpan span =
       FindAttribute(text, from, name, AttributeLookup::kForReading, IgnoresCase());
   if (!span.found) return std::string();

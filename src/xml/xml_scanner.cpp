@@ -359,11 +359,7 @@ AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view nam
   AttributeSpan span;
   TokenCursor cursor{tag};
   cursor.next = from;
-  if (NextTagToken(cursor, false) == TagToken::kEnd) {
-    span.insertAt = cursor.tokenStart;
-    return span;
-  }
-  span.insertAt = cursor.tokenEnd;
+  span.insertAt = from;
   bool afterEquals = false;
   for (;;) {
     const TagToken token = NextTagToken(cursor, afterEquals);

@@ -98,9 +98,8 @@ struct AttributeSpan {
   int insertAt = 0;  // after the last name or value: where a new attribute goes
 };
 
-// Looks for attribute `name` in the tag whose tokens start at `from` (after "<" or "<?");
-// `tag` ends where the search must stop. The first token is the tag's name and is never taken
-// as an attribute.
+// Looks for attribute `name` in a tag from `from`, the end of the tag's name; `tag` ends
+// where the search must stop.
 AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view name,
                             AttributeLookup lookup, bool ignoreCase);
 

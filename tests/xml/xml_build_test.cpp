@@ -132,7 +132,12 @@ TEST_F(Built, NewAttributesKeepTheTagsMeaning) {
   Load("<a b=\"1\"/>");
   ASSERT_TRUE(doc.SetAttribute("c", "2"));
   ExpectText("<a b=\"1\" c=\"2\"/>");
-  for (const char* text : {"<a b/>t</a>", "<a / x=\"1\" ?>t</a>", "<a b=\"1\"/>"}) {
+  // The name runs to white space, "/" or ">" as the parse reads it.
+  Load("<a=b/>");
+  ASSERT_TRUE(doc.SetAttribute("c", "3"));
+  ExpectText("<a=b c=\"3\"/>");
+  for (const char* text :
+       {"<a b/>t</a>", "<a / x=\"1\" ?>t</a>", "<a b=\"1\"/>", "<a=b/>", "<a=b>t</a=b>"}) {
     Load(text);
     ASSERT_TRUE(doc.SetAttribute("n", "v"));
     XmlDocument reread;
