@@ -15,16 +15,6 @@ constexpr std::string_view kBlankVoided = "02";
 
 std::string Caption() { return Gbk("提示"); }
 
-// "YYYYMMDD" as the records hold dates, "YYYY-MM-DD"; any other text as it is.
-std::string RecordDate(const char* date) {
-  std::string text = date != nullptr ? date : "";
-  if (text.size() == 8) {
-    text.insert(6, 1, '-');
-    text.insert(4, 1, '-');
-  }
-  return text;
-}
-
 bool IssuedOrVoidedOn(const InvoiceRecord& record, const std::string& day) {
   if (record.kprq == day) return true;
   return (record.fpstate == "03" || record.fpstate == "04") && record.zfrq == day;
@@ -143,7 +133,7 @@ void Workstation::InvoiceQuery(const char* invoiceCode, const char* numberFrom,
 
   invoiceList.clear();
   if (!automatic) listView.DeleteAllRows();
-  const std::string today = automatic ? RecordDate(dateTo) : std::string();
+  const std::string today = automatic && dateTo != nullptr ? RecordDate(dateTo) : std::string();
   InvoiceTextReader reader(invoices);
   InvoiceRecord record;
   while (reader.Next(&record)) {

@@ -53,13 +53,6 @@ std::string TrimBlanks(std::string_view text) {
   return std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
 }
 
-// "YYYYMMDD" becomes "YYYY-MM-DD"; any other length stays as it is.
-void ReshapeDate(std::string& date) {
-  if (date.size() != 8) return;
-  date.insert(6, 1, '-');
-  date.insert(4, 1, '-');
-}
-
 // "HHMMSS" becomes "HH:MM:SS"; any other length stays as it is.
 void ReshapeTime(std::string& time) {
   if (time.size() != 6) return;
@@ -77,6 +70,15 @@ std::string& InvoiceRecord::Field(int pos) { return this->*kMembers.at(pos); }
 
 const std::string& InvoiceRecord::Field(int pos) const { return this->*kMembers.at(pos); }
 
+std::string RecordDate(std::string_view diskDate) {
+  std::string date(diskDate);
+  if (date.size() == 8) {
+    date.insert(6, 1, '-');
+    date.insert(4, 1, '-');
+  }
+  return date;
+}
+
 std::string StateWord(const std::string& fpstate) {
   static const std::array<std::string, 5> kWords = {Gbk("正票"), Gbk("负票"), Gbk("空白作废"),
                                                     Gbk("正票作废"), Gbk("负票作废")};
@@ -92,11 +94,11 @@ bool DecodeDiskFields(std::span<const std::string_view> items, InvoiceRecord* ou
   for (size_t i = 0; i < items.size(); ++i) {
     if (kDiskItemFields[i] != nullptr) record.*kDiskItemFields[i] = TrimBlanks(items[i]);
   }
-  ReshapeDate(record.kprq);
+  record.kprq = RecordDate(record.kprq);
   ReshapeTime(record.kpsj);
   if (record.zfrq == "00000000") record.zfrq.clear();
   if (record.zfsj == "000000") record.zfsj.clear();
-  ReshapeDate(record.zfrq);
+  record.zfrq = RecordDate(record.zfrq);
   ReshapeTime(record.zfsj);
   record.dkdw_mc = record.xhdwmc;
   record.dkdw_dm = record.nsrsbh;

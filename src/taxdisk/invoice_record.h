@@ -79,6 +79,10 @@ using InvoiceList = std::vector<InvoiceRecord>;
 // Number of items the disk delivers for one invoice.
 inline constexpr size_t kDiskItemsPerInvoice = 40;
 
+// A disk date as records hold it: "YYYYMMDD" becomes "YYYY-MM-DD"; a text of any other
+// length stays as it is.
+std::string RecordDate(std::string_view diskDate);
+
 // The word shown for a state code, in GBK: "正票", "负票", "空白作废", "正票作废" or
 // "负票作废" for "00" to "04"; empty for any other code.
 std::string StateWord(const std::string& fpstate);
