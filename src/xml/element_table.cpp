@@ -6,6 +6,7 @@ namespace kelvane {
 
 void ElementTable::Clear() {
   pages_.clear();  // the page table itself keeps its size
+  firstPage_ = nullptr;
   capacity_ = 0;
 }
 
@@ -34,6 +35,7 @@ void ElementTable::Reserve(int64_t wanted) {
     if (lastPage >= 0 && lastPageSize < kPageSize) resizePage(lastPage, lastPageSize, kPageSize);
     pages_.push_back(std::make_unique<ElementRecord[]>(newCapacity - newLastPage * kPageSize));
   }
+  firstPage_ = pages_[0].get();
   capacity_ = newCapacity;
 }
 
@@ -92,10 +94,11 @@ void ElementTable::Shift(int from, int delta) {
   }
   // Climb to the document record: what follows each ancestor moves, each ancestor grows.
   for (int node = from; node != 0;) {
-    for (int sibling = (*this)[node].nextSibling; sibling; sibling = (*this)[sibling].nextSibling) {
+    const ElementRecord& current = (*this)[node];
+    for (int sibling = current.nextSibling; sibling; sibling = (*this)[sibling].nextSibling) {
       ShiftStarts(sibling, delta);
     }
-    node = (*this)[node].parent;
+    node = current.parent;
     (*this)[node].length += delta;
   }
 }

@@ -57,8 +57,13 @@ class ElementTable {
  public:
   static constexpr int kPageSize = 65536;
 
-  ElementRecord& operator[](int index) { return pages_[index >> 16][index & 0xFFFF]; }
-  const ElementRecord& operator[](int index) const { return pages_[index >> 16][index & 0xFFFF]; }
+  // Most documents fit in the first page, which is reached without the page table.
+  ElementRecord& operator[](int index) {
+    return index < kPageSize ? firstPage_[index] : pages_[index >> 16][index & 0xFFFF];
+  }
+  const ElementRecord& operator[](int index) const {
+    return index < kPageSize ? firstPage_[index] : pages_[index >> 16][index & 0xFFFF];
+  }
 
   int capacity() const { return capacity_; }
 
@@ -83,6 +88,7 @@ class ElementTable {
   void ShiftStarts(int root, int delta);
 
   std::vector<std::unique_ptr<ElementRecord[]>> pages_;
+  ElementRecord* firstPage_ = nullptr;
   int capacity_ = 0;
 };
 

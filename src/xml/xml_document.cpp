@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "platform/code_page.h"
 #include "platform/file_system.h"
@@ -20,6 +22,12 @@ constexpr std::string_view kLineBreak = "\r\n";
 // The system's message as errorText keeps it: at most 99 bytes, and only its first line.
 std::string SystemErrorText(const std::string& message) {
   return message.substr(0, std::min(message.find_first_of("\r\n"), size_t{99}));
+}
+
+// Copies `text` to `out` and returns the end of the copy.
+char* Put(char* out, std::string_view text) {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 }  // namespace
@@ -63,17 +71,17 @@ bool XmlDocument::AppendChildElement(const char* name, const char* value, int fl
   return InsertElement(name, value, flags | kChildMode);
 }
 
-// Where a new element goes and the text that goes in with it (held in scratch_).
+// Where a new element goes and what goes in around it.
 struct XmlDocument::Insertion {
   int parent = 0;
   int anchor = 0;            // the sibling the element follows; 0: it becomes the first child
   bool afterNode = false;    // it follows the current non-element node
   bool opensParent = false;  // the parent is written as one tag and gets an end tag
   int splicePos = 0;
-  int removed = 0;        // bytes replaced at splicePos
-  int elementOffset = 0;  // where the element starts in the inserted text
-  int elementLength = 0;
-  int parentNameLength = 0;
+  int removed = 0;               // bytes replaced at splicePos
+  std::string_view lead;         // what goes before the element
+  int parentNameLength = 0;      // the parent's end tag, when it gets one, follows the element
+  bool parentTagClosed = false;  // that end tag needs a ">" of its own
 };
 
 int XmlDocument::InsertionPoint(const Insertion& plan) const {
@@ -95,60 +103,34 @@ int XmlDocument::InsertionPoint(const Insertion& plan) const {
   return next == size || documentText_[next] == '<' ? next : pos;
 }
 
-bool XmlDocument::ComposeInsertion(std::string_view name, const char* value, int flags,
-                                   Insertion& plan) {
+bool XmlDocument::PlanSplice(Insertion& plan) const {
   const ElementRecord& parent = elements_[plan.parent];
-  scratch_.clear();
-  plan.removed = 0;
-  std::string_view parentName;
   if (plan.opensParent) {
-    parentName = StartTagName(plan.parent);
-    if (parentName.size() + 3 > static_cast<size_t>(kMaxEndTagLength)) return false;
-    plan.parentNameLength = static_cast<int>(parentName.size());
+    plan.parentNameLength = static_cast<int>(StartTagName(plan.parent).size());
+    if (plan.parentNameLength + 3 > kMaxEndTagLength) return false;
     if (parent.Has(kNoEndTagMark)) {
       // A start tag that the parse closed without end tag: the end tag goes after it.
       plan.splicePos = parent.start + parent.length;
-      scratch_ += kLineBreak;
+      plan.lead = kLineBreak;
+      plan.parentTagClosed = true;
     } else {
       // "<p/>" becomes "<p>", the element and "</p>" by replacing the "/".
       plan.splicePos = parent.start + parent.length - 2;
       plan.removed = 1;
-      scratch_ += '>';
-      scratch_ += kLineBreak;
+      plan.lead = ">\r\n";
     }
   } else if (plan.parent != 0 &&
              parent.length - parent.StartTagLength() - parent.EndTagLength() == 0) {
     // The first child of an element without content starts on a line of its own.
     plan.splicePos = parent.start + parent.StartTagLength();
-    scratch_ += kLineBreak;
-  }
-  plan.elementOffset = static_cast<int>(scratch_.size());
-  scratch_ += '<';
-  scratch_ += name;
-  scratch_ += '>';
-  if (value != nullptr && *value != '\0') {
-    if (flags & kCDataValue) {
-      AppendCDataSection(scratch_, value);
-    } else {
-      AppendEscaped(scratch_, value, flags);
-    }
-  }
-  scratch_ += "</";
-  scratch_ += name;
-  scratch_ += '>';
-  plan.elementLength = static_cast<int>(scratch_.size()) - plan.elementOffset;
-  scratch_ += kLineBreak;
-  if (plan.opensParent) {
-    scratch_ += "</";
-    scratch_ += parentName;
-    if (parent.Has(kNoEndTagMark)) scratch_ += '>';
+    plan.lead = kLineBreak;
   }
   return true;
 }
 
 bool XmlDocument::InsertElement(const char* name, const char* value, int flags) {
   if (name == nullptr || *name == '\0') return false;
-  const std::string_view tagName(name);
+  std::string_view tagName(name);
   if (tagName.size() + 3 > static_cast<size_t>(kMaxEndTagLength)) return false;
   const bool childMode = (flags & kChildMode) != 0;
   if (childMode && (currentIndex_ == 0 || nodeType_ != kElement)) return false;
@@ -161,15 +143,64 @@ bool XmlDocument::InsertElement(const char* name, const char* value, int flags) 
   plan.opensParent = plan.parent != 0 && parent.length == parent.StartTagLength();
   plan.splicePos = InsertionPoint(plan);
   if (!plan.afterNode && plan.anchor == 0) plan.anchor = elements_.LastChild(plan.parent);
-  if (!ComposeInsertion(tagName, value, flags, plan)) return false;
-  if (!Splice(plan.splicePos, plan.removed, scratch_)) return false;
+  if (!PlanSplice(plan)) return false;
+
+  // The value and the name must not lie in the text that the splice moves.
+  auto inText = [this](const char* p) {
+    return std::less_equal<const char*>()(documentText_.data(), p) &&
+           std::less<const char*>()(p, documentText_.data() + documentText_.size());
+  };
+  std::string_view valueText;
+  if (value != nullptr && *value != '\0') {
+    const size_t plain = std::strcspn(value, "<&>'\"");
+    if (value[plain] == '\0' && (flags & kCDataValue) == 0 && !inText(value)) {
+      valueText = std::string_view(value, plain);  // nothing to escape
+    } else {
+      scratch_.clear();
+      if (flags & kCDataValue) {
+        AppendCDataSection(scratch_, value);
+      } else {
+        AppendEscaped(scratch_, value, flags);
+      }
+      valueText = scratch_;
+    }
+  }
+  std::string ownName;
+  if (inText(name)) {
+    ownName = tagName;
+    tagName = ownName;
+  }
+  const int nameLength = static_cast<int>(tagName.size());
+  const int elementLength = static_cast<int>(valueText.size()) + 2 * nameLength + 5;
+  const int64_t inserted =
+      static_cast<int64_t>(plan.lead.size()) + elementLength + 2 +
+      (plan.opensParent ? plan.parentNameLength + 2 + plan.parentTagClosed : 0);
+  char* out = OpenGap(plan.splicePos, plan.removed, inserted);
+  if (out == nullptr) return false;
+  out = Put(out, plan.lead);
+  *out++ = '<';
+  out = Put(out, tagName);
+  *out++ = '>';
+  out = Put(out, valueText);
+  *out++ = '<';
+  *out++ = '/';
+  out = Put(out, tagName);
+  out = Put(out, ">\r\n");
+  if (plan.opensParent) {
+    *out++ = '<';
+    *out++ = '/';
+    // The parent's name lies before the gap, where the splice left it.
+    out = Put(out, std::string_view(documentText_)
+                       .substr(elements_[plan.parent].start + 1, plan.parentNameLength));
+    if (plan.parentTagClosed) *out++ = '>';
+  }
 
   const int index = TakeRecord();  // may move records: no record reference is held across it
   ElementRecord& added = elements_[index];
   added = ElementRecord();
-  added.start = plan.splicePos + plan.elementOffset;
-  added.length = plan.elementLength;
-  added.SetTagLengths(static_cast<int>(tagName.size()) + 2, static_cast<int>(tagName.size()) + 3);
+  added.start = plan.splicePos + static_cast<int>(plan.lead.size());
+  added.length = elementLength;
+  added.SetTagLengths(nameLength + 2, nameLength + 3);
   added.SetLevel(plan.parent != 0 ? elements_[plan.parent].Level() + 1 : 0);
   if (plan.opensParent) {
     ElementRecord& opened = elements_[plan.parent];
@@ -177,7 +208,7 @@ bool XmlDocument::InsertElement(const char* name, const char* value, int flags) 
     opened.Unmark(kNoEndTagMark);
   }
   elements_.LinkAfter(plan.parent, plan.anchor, index);
-  elements_.Shift(index, static_cast<int>(scratch_.size()) - plan.removed);
+  elements_.Shift(index, static_cast<int>(inserted) - plan.removed);
 
   if (childMode) {
     childIndex_ = index;
@@ -242,12 +273,26 @@ bool XmlDocument::EnterElement() {
 }
 
 bool XmlDocument::Splice(int pos, int removed, std::string_view inserted) {
-  const size_t newSize = documentText_.size() - removed + inserted.size();
-  if (newSize > INT_MAX) return false;
-  // Grow by half again, so that a long series of appends does not copy the text each time.
-  if (documentText_.capacity() < newSize) documentText_.reserve(newSize + newSize / 2 + 128);
-  documentText_.replace(pos, removed, inserted);
+  char* out = OpenGap(pos, removed, static_cast<int64_t>(inserted.size()));
+  if (out == nullptr) return false;
+  Put(out, inserted);
   return true;
+}
+
+char* XmlDocument::OpenGap(int pos, int removed, int64_t inserted) {
+  const int64_t oldSize = static_cast<int64_t>(documentText_.size());
+  const int64_t newSize = oldSize - removed + inserted;
+  if (newSize > INT_MAX) return nullptr;
+  // Grow by half again, so that a long series of appends does not copy the text each time.
+  if (static_cast<int64_t>(documentText_.capacity()) < newSize) {
+    documentText_.reserve(static_cast<size_t>(newSize + newSize / 2 + 128));
+  }
+  if (newSize > oldSize) documentText_.resize(static_cast<size_t>(newSize));
+  char* data = documentText_.data();
+  std::memmove(data + pos + inserted, data + pos + removed,
+               static_cast<size_t>(oldSize - pos - removed));
+  if (newSize < oldSize) documentText_.resize(static_cast<size_t>(newSize));
+  return data + pos;
 }
 
 std::string_view XmlDocument::StartTagName(int index) const {

@@ -6,6 +6,7 @@
 // program's double-byte code page (GBK); double-byte characters are always handled whole.
 // An instance belongs to one thread at a time.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -111,12 +112,15 @@ class XmlDocument {
   bool InsertElement(const char* name, const char* value, int flags);
   // The offset at which the element planned goes, before any opening of its parent.
   int InsertionPoint(const Insertion& plan) const;
-  // Puts the text to insert into scratch_ and completes the plan; false when the parent's new
-  // end tag would be too long.
-  bool ComposeInsertion(std::string_view name, const char* value, int flags, Insertion& plan);
+  // Completes the plan with what opening the parent or starting its content takes; false
+  // when the parent's new end tag would be too long.
+  bool PlanSplice(Insertion& plan) const;
   // Replaces `removed` bytes at `pos` by `inserted`; false, with nothing changed, when the
   // text would grow past what the records can address.
   bool Splice(int pos, int removed, std::string_view inserted);
+  // Makes room for `inserted` bytes in place of `removed` bytes at `pos` and returns where they
+  // go; null, with nothing changed, when the text would grow past what the records can address.
+  char* OpenGap(int pos, int removed, int64_t inserted);
   // The name in the start tag of element `index`, as used for its new end tag.
   std::string_view StartTagName(int index) const;
   // Whether the document's declaration names UTF-8 as its encoding.
@@ -133,7 +137,7 @@ class XmlDocument {
   int nodeLength_ = 0;
   int documentFlags_ = 0;
   ElementTable elements_;
-  std::string scratch_;  // the text of the next insertion, kept to reuse its buffer
+  std::string scratch_;  // an escaped value on its way in, kept to reuse its buffer
 };
 
 }  // namespace kelvane

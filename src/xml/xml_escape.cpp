@@ -12,7 +12,9 @@ namespace {
 
 bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool IsMarkupCharacter(char c) { return c == '<' || c == '&' || c == '>' || c == '\'' || c == '"'; }
+constexpr ByteStops kMarkupCharacters("<&>'\"");
+constexpr ByteStops kAmpersand("&");
+constexpr ByteStops kClosingBracket("]");
 
 // The length of the well-formed reference that starts with the "&" at `pos`, or 0: a letter,
 // "#", ":", "_" or a byte above 0x7F, then letters, digits, "_", ":", "-", "." and bytes above
@@ -80,8 +82,7 @@ void AppendEscaped(std::string& out, std::string_view text, int flags) {
   int pos = 0;
   while (pos < size) {
     // Copy the run up to the next markup character in one piece.
-    int end = pos;
-    while (end < size && !IsMarkupCharacter(text[end])) end = NextCharacter(text, end);
+    const int end = kMarkupCharacters.Find(text, pos);
     out.append(text, pos, end - pos);
     if (end >= size) break;
     pos = end + 1;
@@ -116,12 +117,13 @@ void AppendCDataSection(std::string& out, std::string_view value) {
   out += "<![CDATA[";
   const int size = static_cast<int>(value.size());
   int copied = 0;
-  for (int pos = 0; pos < size; pos = NextCharacter(value, pos)) {
-    if (value[pos] == ']' && value.compare(pos, 3, "]]>") == 0) {
+  for (int pos = kClosingBracket.Find(value, 0); pos < size;
+       pos = kClosingBracket.Find(value, pos + 1)) {
+    if (value.compare(pos, 3, "]]>") == 0) {
       out.append(value, copied, pos - copied);
       out += "]]]]><![CDATA[>";
       copied = pos + 3;
-      pos += 2;  // the loop steps over the ">"
+      pos += 2;  // the search goes on after the ">"
     }
   }
   out.append(value, copied, size - copied);
@@ -134,8 +136,7 @@ std::string Unescape(std::string_view text) {
   const int size = static_cast<int>(text.size());
   int pos = 0;
   while (pos < size) {
-    int end = pos;
-    while (end < size && text[end] != '&') end = NextCharacter(text, end);
+    const int end = kAmpersand.Find(text, pos);
     out.append(text, pos, end - pos);
     if (end >= size) break;
     if (!AppendReferenced(text, end, out, pos)) {

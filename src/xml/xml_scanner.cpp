@@ -16,13 +16,23 @@ bool StartsName(unsigned char c) {
   return c == ':' || c == '_' || (c > 0x40 && (c < 0x5B || c > 0x60));
 }
 
-bool EndsTagName(char c) { return IsXmlSpace(c) || c == '/' || c == '>'; }
-
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
-bool EndsAttributeName(char c) {
-  return IsXmlSpace(c) || c == '=' || c == '>' || c == '/' || c == '?';
-}
+// Where the scans stop.
+constexpr ByteStops kLessThan("<");
+constexpr ByteStops kGreaterThan(">");
+constexpr ByteStops kTagBounds("<>");
+constexpr ByteStops kQuotationMark("\"");
+constexpr ByteStops kApostrophe("'");
+constexpr ByteStops kQuestionMark("?");
+constexpr ByteStops kHyphen("-");
+constexpr ByteStops kClosingBracket("]");
+constexpr ByteStops kDeclarationStops(">\"'");
+constexpr ByteStops kTagNameEnds(" \t\n\r/>");
+constexpr ByteStops kAttributeNameEnds(" \t\n\r=>/?");
+constexpr ByteStops kValueEnds(" \t\n\r>");
+
+const ByteStops& ClosingQuote(char quote) { return quote == '"' ? kQuotationMark : kApostrophe; }
 
 // The scan of one node; every search steps over double-byte characters whole.
 class NodeScan {
@@ -34,8 +44,10 @@ class NodeScan {
 
  private:
   int Step(int pos) const { return NextCharacter(text_, pos); }
-  int Find(int from, std::string_view what) const;
-  int FindByte(int from, char what) const;
+  // The offset of `what` at or after `from`, or -1; `first` stops at its first byte.
+  int Find(int from, const ByteStops& first, std::string_view what) const;
+  // The offset of the first byte of `stops` at or after `from`, or -1.
+  int Find(int from, const ByteStops& stops) const;
 
   int Complete(int kind, int end);
   int Unterminated(int scannedKind);
@@ -54,18 +66,16 @@ class NodeScan {
   int size_;
 };
 
-int NodeScan::Find(int from, std::string_view what) const {
-  for (int pos = from; pos < size_; pos = Step(pos)) {
-    if (text_[pos] == what[0] && text_.compare(pos, what.size(), what) == 0) return pos;
+int NodeScan::Find(int from, const ByteStops& first, std::string_view what) const {
+  for (int pos = first.Find(text_, from); pos < size_; pos = first.Find(text_, pos + 1)) {
+    if (text_.compare(pos, what.size(), what) == 0) return pos;
   }
   return -1;
 }
 
-int NodeScan::FindByte(int from, char what) const {
-  for (int pos = from; pos < size_; pos = Step(pos)) {
-    if (text_[pos] == what) return pos;
-  }
-  return -1;
+int NodeScan::Find(int from, const ByteStops& stops) const {
+  const int pos = stops.Find(text_, from);
+  return pos < size_ ? pos : -1;
 }
 
 int NodeScan::Complete(int kind, int end) {
@@ -84,8 +94,7 @@ int NodeScan::Unterminated(int scannedKind) {
 // Malformed markup takes everything up to the next ">", or stops before a "<".
 int NodeScan::Incorrect(Malformation why, int from) {
   node_.malformation = why;
-  int pos = from;
-  while (pos < size_ && text_[pos] != '>' && text_[pos] != '<') pos = Step(pos);
+  const int pos = kTagBounds.Find(text_, from);
   return Complete(kScanMalformed, pos < size_ && text_[pos] == '>' ? pos + 1 : pos);
 }
 
@@ -108,7 +117,7 @@ int NodeScan::Run() {
   const char next = text_[pos + 1];
   if (next == '/') return EndTag();
   if (next == '?') {
-    const int end = Find(pos + 2, "?>");
+    const int end = Find(pos + 2, kQuestionMark, "?>");
     return end < 0 ? Unterminated(XmlDocument::kProcessingInstruction)
                    : Complete(XmlDocument::kProcessingInstruction, end + 2);
   }
@@ -126,14 +135,7 @@ int NodeScan::Text() {
       break;
     }
   }
-  if (kind == XmlDocument::kText) {
-    while (pos < size_) {
-      const unsigned char c = text_[pos];
-      if (c == '<') break;
-      pos += IsLeadByte(c) ? 2 : 1;
-    }
-    if (pos > size_) pos = size_;  // a lead byte cut off at the end
-  }
+  if (kind == XmlDocument::kText) pos = kLessThan.Find(text_, pos);
   return Complete(kind, pos);
 }
 
@@ -155,7 +157,7 @@ int NodeScan::StartTag() {
     if (c == '=') {
       afterEquals = true;
     } else if (afterEquals && IsQuote(c)) {
-      at = FindByte(pos + 1, c);
+      at = Find(pos + 1, ClosingQuote(c));
       if (at < 0) return Unterminated(XmlDocument::kElement);
       after = at + 1;
       afterEquals = false;
@@ -179,7 +181,7 @@ int NodeScan::EndTag() {
   const int pos = TagNameEnd(text_, nameStart);
   cursor_.tokenStart = nameStart;
   cursor_.tokenEnd = pos;
-  const int close = FindByte(pos, '>');
+  const int close = Find(pos, kGreaterThan);
   if (close < 0) return Unterminated(kScanEndTag);
   return CheckedTag(kScanEndTag, close + 1, kMaxEndTagLength);
 }
@@ -191,14 +193,14 @@ int NodeScan::Bang() {
     case '-': {
       if (pos + 3 >= size_) return Unterminated(kUnknownKind);
       if (text_[pos + 3] != '-') return Incorrect(Malformation::kIncorrectComment, pos + 3);
-      const int end = Find(pos + 4, "-->");
+      const int end = Find(pos + 4, kHyphen, "-->");
       return end < 0 ? Unterminated(XmlDocument::kComment)
                      : Complete(XmlDocument::kComment, end + 3);
     }
     case '[': {
       if (pos + 3 >= size_) return Unterminated(kUnknownKind);
       if (text_[pos + 3] != 'C') return Incorrect(Malformation::kIncorrectBracket, pos + 3);
-      const int end = Find(pos + 4, "]]>");
+      const int end = Find(pos + 4, kClosingBracket, "]]>");
       return end < 0 ? Unterminated(XmlDocument::kCData) : Complete(XmlDocument::kCData, end + 3);
     }
     case 'D':
@@ -206,7 +208,7 @@ int NodeScan::Bang() {
     case 'E':
     case 'A':
     case 'N': {
-      const int end = FindByte(pos + 3, '>');
+      const int end = Find(pos + 3, kGreaterThan);
       return end < 0 ? Unterminated(XmlDocument::kDeclaration)
                      : Complete(XmlDocument::kDeclaration, end + 1);
     }
@@ -221,31 +223,23 @@ int NodeScan::Bang() {
 int NodeScan::Doctype() {
   int pos = node_.start + 3;
   for (;;) {
+    pos = kTagBounds.Find(text_, pos);
     if (pos >= size_) return Unterminated(XmlDocument::kDeclaration);
-    const char c = text_[pos];
-    if (c == '>') return Complete(XmlDocument::kDeclaration, pos + 1);
-    if (c != '<') {
-      pos = Step(pos);
-      continue;
-    }
+    if (text_[pos] == '>') return Complete(XmlDocument::kDeclaration, pos + 1);
     if (text_.compare(pos, 4, "<!--") == 0) {
-      const int end = Find(pos + 4, "-->");
+      const int end = Find(pos + 4, kHyphen, "-->");
       if (end < 0) return Unterminated(XmlDocument::kDeclaration);
       pos = end + 3;
     } else if (text_.compare(pos, 2, "<?") == 0) {
-      const int end = Find(pos + 2, "?>");
+      const int end = Find(pos + 2, kQuestionMark, "?>");
       if (end < 0) return Unterminated(XmlDocument::kDeclaration);
       pos = end + 2;
     } else {
-      pos = Step(pos);
-      while (pos < size_ && text_[pos] != '>') {
-        if (IsQuote(text_[pos])) {
-          const int close = FindByte(pos + 1, text_[pos]);
-          if (close < 0) return Unterminated(XmlDocument::kDeclaration);
-          pos = close + 1;
-        } else {
-          pos = Step(pos);
-        }
+      for (pos = kDeclarationStops.Find(text_, pos + 1); pos < size_ && text_[pos] != '>';
+           pos = kDeclarationStops.Find(text_, pos)) {
+        const int close = Find(pos + 1, ClosingQuote(text_[pos]));
+        if (close < 0) return Unterminated(XmlDocument::kDeclaration);
+        pos = close + 1;
       }
       if (pos >= size_) return Unterminated(XmlDocument::kDeclaration);
       ++pos;
@@ -294,12 +288,7 @@ std::string ScannedNode::Message() const {
   return std::string();
 }
 
-int TagNameEnd(std::string_view text, int from) {
-  const int size = static_cast<int>(text.size());
-  int pos = from;
-  while (pos < size && !EndsTagName(text[pos])) pos = NextCharacter(text, pos);
-  return pos;
-}
+int TagNameEnd(std::string_view text, int from) { return kTagNameEnds.Find(text, from); }
 
 int ScanNode(TokenCursor& cursor, ScannedNode& node) {
   node.start = cursor.next;
@@ -323,19 +312,13 @@ TagToken NextTagToken(TokenCursor& cursor, bool afterEquals) {
   if (pos >= size) return finish(size, TagToken::kEnd);
   const char c = text[pos];
   if (IsQuote(c)) {
-    int close = pos + 1;
-    while (close < size && text[close] != c) close = NextCharacter(text, close);
+    const int close = ClosingQuote(c).Find(text, pos + 1);
     return close < size ? finish(close + 1, TagToken::kQuoted) : finish(size, TagToken::kEnd);
   }
-  int end = pos;
-  if (afterEquals) {
-    while (end < size && !IsXmlSpace(text[end]) && text[end] != '>') end = NextCharacter(text, end);
-    return finish(end, TagToken::kValue);
-  }
+  if (afterEquals) return finish(kValueEnds.Find(text, pos), TagToken::kValue);
   if (c == '/' || c == '>' || c == '?') return finish(pos, TagToken::kEnd);
   if (c == '=') return finish(pos + 1, TagToken::kEquals);
-  while (end < size && !EndsAttributeName(text[end])) end = NextCharacter(text, end);
-  return finish(end, TagToken::kName);
+  return finish(kAttributeNameEnds.Find(text, pos), TagToken::kName);
 }
 
 namespace {

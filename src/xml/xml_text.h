@@ -2,6 +2,8 @@
 
 // Small text helpers shared by the XML scanner, parser and builder.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,36 @@ constexpr bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' ||
 inline int NextCharacter(std::string_view text, int pos) {
   return pos + (IsLeadByte(text[pos]) && pos + 1 < static_cast<int>(text.size()) ? 2 : 1);
 }
+
+// A set of ASCII bytes at which a scan stops. The scan goes by characters: a lead byte takes
+// the byte after it along, so a trail byte never stops it.
+class ByteStops {
+ public:
+  explicit constexpr ByteStops(std::string_view stops) : classes_{} {
+    for (int c = 0x81; c <= 0xFE; ++c) classes_[c] = kLead;
+    for (const char c : stops) classes_[static_cast<unsigned char>(c)] = kStop;
+  }
+
+  // The offset of the first stop byte at or after `pos`, or the end of the text.
+  int Find(std::string_view text, int pos) const {
+    const int size = static_cast<int>(text.size());
+    while (pos < size) {
+      const uint8_t c = classes_[static_cast<unsigned char>(text[pos])];
+      if (c == kPlain) {
+        ++pos;
+      } else if (c == kLead) {
+        pos += 2;
+      } else {
+        return pos;
+      }
+    }
+    return size;  // also when a lead byte was cut off at the end
+  }
+
+ private:
+  enum : uint8_t { kPlain, kStop, kLead };
+  std::array<uint8_t, 256> classes_;
+};
 
 // Compares two names exactly or, with `ignoreCase`, ignoring ASCII letter case up to the
 // first byte above 0x7F and exactly from there on.

@@ -1,0 +1,193 @@
+// XmlDocument beside pugixml and plain string appends: building the 44-field export document
+// (build and serialise for pugixml), and parsing a 50 MB GBK document.
+
+#include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "xml/xml_document.h"
+
+namespace kelvane {
+namespace {
+
+const char* const kFields[44] = {
+    "fpdm",    "fphm",      "jqbh",      "kprq", "kpsj",   "skm",  "ghdw",  "sfzhm",  "scqymc",
+    "cllx",    "cpxh",      "cd",        "hgzs", "jkzmsh", "sjdh", "fdjhm", "clsbdh", "jshj",
+    "xhdwmc",  "nsrsbh",    "dh",        "zh",   "dz",     "khyh", "zzssl", "zzsse",  "dkdw_mc",
+    "dkdw_dm", "zgswjg_mc", "zgswjg_dm", "bhsj", "dw",     "xcrs", "bz",    "kpr",    "kplx",
+    "dkbz",    "fpbz",      "zfrq",      "zfsj", "zfr",    "tpdm", "tphm",  "lgrq"};
+
+struct Attribute {
+  const char* name;
+  std::string value;
+};
+
+// The inputs of one export: header, root attributes and field values as the disk gives them.
+struct ExportInput {
+  std::string comment = Gbk(" 机动车销售统一发票 ");
+  std::string header = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<!--" + comment + "-->\r\n";
+  std::vector<Attribute> attributes = {{"xmlns", "http://www.chinatax.gov.cn/dataspec/"},
+                                       {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
+                                       {"cnName", Gbk("批量信息－机动车销售发票明细信息报文")},
+                                       {"name", "plxxJdcxsfpMxxx"},
+                                       {"version", "SW5001-2005"}};
+  std::vector<std::string> values;
+
+  ExportInput() {
+    const std::string typical[] = {"144001900111",
+                                   "00123456",
+                                   "499000123456",
+                                   "2024-05-17",
+                                   "10:42:07",
+                                   "0123456789ABCDEF",
+                                   Gbk("广州市某某汽车销售服务有限公司"),
+                                   "440101199001011234",
+                                   Gbk("某某汽车制造有限公司"),
+                                   Gbk("轿车"),
+                                   "ABC7150A",
+                                   Gbk("中国"),
+                                   "WDL123456789",
+                                   "",
+                                   "",
+                                   "A1234567",
+                                   "LSVAB4180E2123456",
+                                   "158000.00"};
+    for (int i = 0; i < 44; ++i) values.push_back(typical[i % std::size(typical)]);
+  }
+};
+
+const ExportInput& Input() {
+  static const ExportInput input;
+  return input;
+}
+
+void BM_BuildExportDocument(benchmark::State& state) {
+  const ExportInput& in = Input();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    XmlDocument doc;
+    doc.SetText(in.header.c_str());
+    doc.AppendElement("taxML");
+    for (const Attribute& a : in.attributes) doc.SetAttribute(a.name, a.value.c_str());
+    doc.EnterElement();
+    doc.AppendElement("jdcxsfpMxxx");
+    for (int i = 0; i < 44; ++i) doc.AppendChildElement(kFields[i], in.values[i].c_str());
+    bytes = doc.documentText().size();
+    benchmark::DoNotOptimize(doc.documentText().data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BuildExportDocument);
+
+// The same bytes appended to a string one piece after the other, nothing looked up or checked:
+// the practical limit.
+void BM_BuildExportPlainAppends(benchmark::State& state) {
+  const ExportInput& in = Input();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = in.header;
+    out += "<taxML";
+    for (const Attribute& a : in.attributes) {
+      out += ' ';
+      out += a.name;
+      out += "=\"";
+      out += a.value;
+      out += '"';
+    }
+    out += ">\r\n<jdcxsfpMxxx>\r\n";
+    for (int i = 0; i < 44; ++i) {
+      out += '<';
+      out += kFields[i];
+      out += '>';
+      out += in.values[i];
+      out += "</";
+      out += kFields[i];
+      out += ">\r\n";
+    }
+    out += "</jdcxsfpMxxx>\r\n</taxML>\r\n";
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BuildExportPlainAppends);
+
+struct StringWriter : pugi::xml_writer {
+  std::string text;
+  void write(const void* data, size_t size) override {
+    text.append(static_cast<const char*>(data), size);
+  }
+};
+
+void BM_BuildExportPugixml(benchmark::State& state) {
+  const ExportInput& in = Input();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "GBK";
+    doc.append_child(pugi::node_comment).set_value(in.comment.c_str());
+    pugi::xml_node root = doc.append_child("taxML");
+    for (const Attribute& a : in.attributes) root.append_attribute(a.name) = a.value.c_str();
+    pugi::xml_node record = root.append_child("jdcxsfpMxxx");
+    for (int i = 0; i < 44; ++i) record.append_child(kFields[i]).text() = in.values[i].c_str();
+    StringWriter writer;
+    doc.save(writer, "", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+    bytes = writer.text.size();
+    benchmark::DoNotOptimize(writer.text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BuildExportPugixml);
+
+// About 50 MB of export records in GBK.
+const std::string& LargeDocument() {
+  static const std::string text = [] {
+    const ExportInput& in = Input();
+    std::string record = "<jdcxsfpMxxx>\r\n";
+    for (int i = 0; i < 44; ++i) {
+      record += std::string("<") + kFields[i] + ">" + in.values[i] + "</" + kFields[i] + ">\r\n";
+    }
+    record += "</jdcxsfpMxxx>\r\n";
+    std::string out = in.header + "<taxML>\r\n";
+    while (out.size() < 50u * 1000 * 1000) out += record;
+    return out + "</taxML>\r\n";
+  }();
+  return text;
+}
+
+void BM_Parse50MB(benchmark::State& state) {
+  const std::string& text = LargeDocument();
+  for (auto _ : state) {
+    XmlDocument doc;
+    if (!doc.SetText(text.c_str())) state.SkipWithError("not well-formed");
+    benchmark::DoNotOptimize(doc.recordCount());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Parse50MB)->Unit(benchmark::kMillisecond);
+
+void BM_Parse50MBPugixml(benchmark::State& state) {
+  const std::string& text = LargeDocument();
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    // The bytes are taken as they are: pugixml has no GBK, and UTF-8 asks for no conversion.
+    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) {
+      state.SkipWithError("not well-formed");
+    }
+    benchmark::DoNotOptimize(doc.first_child());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Parse50MBPugixml)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kelvane
+
+BENCHMARK_MAIN();
