@@ -1,0 +1,37 @@
+#pragma once
+
+// Ending on SIGINT and SIGTERM by the program's own hand, so that work under way (an export
+// pass, a terminal left without echo) is finished properly first.
+
+namespace kelvane {
+
+// While an object lives, SIGINT and SIGTERM no longer end the process: each sets the flag
+// that TerminationRequested() reads and interrupts the blocking call (a read of the terminal)
+// of the thread that receives it. Objects may nest, on one thread: the outermost clears the
+// flag when it is made, and the handling before it comes back when it goes.
+class TerminationSignalCatcher {
+ public:
+  TerminationSignalCatcher();
+  ~TerminationSignalCatcher();
+  TerminationSignalCatcher(const TerminationSignalCatcher&) = delete;
+  TerminationSignalCatcher& operator=(const TerminationSignalCatcher&) = delete;
+};
+
+// True once SIGINT or SIGTERM has arrived while a catcher lives. Safe from any thread.
+bool TerminationRequested();
+
+// While an object lives, the calling thread does not receive SIGINT and SIGTERM, nor does
+// any thread it starts meanwhile: threads that must never have a call interrupted are started
+// under it, and the signals go to the threads that wait for the user.
+class TerminationSignalsBlocked {
+ public:
+  TerminationSignalsBlocked();
+  ~TerminationSignalsBlocked();
+  TerminationSignalsBlocked(const TerminationSignalsBlocked&) = delete;
+  TerminationSignalsBlocked& operator=(const TerminationSignalsBlocked&) = delete;
+
+ private:
+  unsigned char previousMask[128];  // a sigset_t, kept opaque so the header needs no OS header
+};
+
+}  // namespace kelvane
