@@ -171,7 +171,7 @@ bool XmlDocument::InsertElement(const char* name, const char* value, int flags) 
     tagName = ownName;
   }
   const int nameLength = static_cast<int>(tagName.size());
-  const int elementLength = static_cast<int>(valueText.size()) + 2 * nameLength + 5;
+  const int64_t elementLength = static_cast<int64_t>(valueText.size()) + 2 * nameLength + 5;
   const int64_t inserted =
       static_cast<int64_t>(plan.lead.size()) + elementLength + 2 +
       (plan.opensParent ? plan.parentNameLength + 2 + plan.parentTagClosed : 0);
@@ -199,7 +199,7 @@ bool XmlDocument::InsertElement(const char* name, const char* value, int flags) 
   ElementRecord& added = elements_[index];
   added = ElementRecord();
   added.start = plan.splicePos + static_cast<int>(plan.lead.size());
-  added.length = elementLength;
+  added.length = static_cast<int>(elementLength);  // the gap opened, so it fits
   added.SetTagLengths(nameLength + 2, nameLength + 3);
   added.SetLevel(plan.parent != 0 ? elements_[plan.parent].Level() + 1 : 0);
   if (plan.opensParent) {
@@ -251,9 +251,10 @@ bool XmlDocument::SetAttribute(const char* name, const char* value) {
   scratch_ += '"';
   AppendEscaped(scratch_, value ? value : "", kEscapeQuotes);
   scratch_ += '"';
-  const int delta = static_cast<int>(scratch_.size()) - removed;
-  if (element.StartTagLength() + static_cast<int64_t>(delta) > kMaxStartTagLength) return false;
+  const int64_t grown = static_cast<int64_t>(scratch_.size()) - removed;
+  if (element.StartTagLength() + grown > kMaxStartTagLength) return false;
   if (!Splice(pos, removed, scratch_)) return false;
+  const int delta = static_cast<int>(grown);
   ElementRecord& changed = elements_[currentIndex_];
   changed.length += delta;
   changed.SetTagLengths(changed.StartTagLength() + delta, changed.EndTagLength());
@@ -336,7 +337,7 @@ bool XmlDocument::SaveToFile(const char* path, FileSystem& fileSystem) {
     errorText_ = SystemErrorText(failure);
     return false;
   }
-  errorText_ = FormatText("%s%d bytes", "", static_cast<int>(bytes->size()));
+  errorText_ = FormatText("%s%lld bytes", "", static_cast<long long>(bytes->size()));
   return true;
 }
 
