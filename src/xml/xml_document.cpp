@@ -284,9 +284,11 @@ char* XmlDocument::OpenGap(int pos, int removed, int64_t inserted) {
   const int64_t oldSize = static_cast<int64_t>(documentText_.size());
   const int64_t newSize = oldSize - removed + inserted;
   if (newSize > INT_MAX) return nullptr;
-  // Grow by half again, so that a long series of appends does not copy the text each time.
+  // Grow by half again, so that a long series of appends does not copy the text each time;
+  // a whole export document fits in the first growth.
   if (static_cast<int64_t>(documentText_.capacity()) < newSize) {
-    documentText_.reserve(static_cast<size_t>(newSize + newSize / 2 + 128));
+    documentText_.reserve(
+        static_cast<size_t>(std::max<int64_t>(newSize + newSize / 2 + 128, 4096)));
   }
   if (newSize > oldSize) documentText_.resize(static_cast<size_t>(newSize));
   char* data = documentText_.data();

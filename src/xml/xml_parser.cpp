@@ -51,9 +51,7 @@ struct OpenElement {
 class OpenElementStack {
  public:
   explicit OpenElementStack(bool ignoreCase)
-      : ignoreCase_(ignoreCase), counts_(0, NameHash{ignoreCase}, NameEqual{ignoreCase}) {
-    items_.reserve(6);
-  }
+      : ignoreCase_(ignoreCase), counts_(0, NameHash{ignoreCase}, NameEqual{ignoreCase}) {}
 
   bool empty() const { return items_.empty(); }
   int size() const { return static_cast<int>(items_.size()); }
