@@ -32,8 +32,9 @@ InvoiceRecord CrashTestInvoice(int index, int run) {
   r.kpsj = "09:30:15";
   r.jshj = "117000.00";
   // Remarks from a line to several kilobytes, so that the files differ in length.
+  static const std::string remark = Gbk("备注");
   r.bz = "run " + std::to_string(run) + ";";
-  for (int i = 0; i < (index + 1) * 100; ++i) r.bz += Gbk("备注");
+  for (int i = 0; i < (index + 1) * 100; ++i) r.bz += remark;
   return r;
 }
 
