@@ -1,9 +1,13 @@
 #include "app/workstation.h"
 
 #include <array>
+#include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
+#include "export/auto_export.h"
+#include "export/manual_export.h"
 #include "platform/code_page.h"
 #include "taxdisk/device_text.h"
 
@@ -14,6 +18,13 @@ namespace {
 constexpr std::string_view kBlankVoided = "02";
 
 std::string Caption() { return Gbk("提示"); }
+
+// A date as the disk's query takes it: YYYYMMDD.
+std::string DiskDate(const LocalTime& time) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", time.year, time.month, time.day);
+  return text;
+}
 
 bool IssuedOrVoidedOn(const InvoiceRecord& record, const std::string& day) {
   if (record.kprq == day) return true;
@@ -59,7 +70,8 @@ struct Workstation::PasswordRequest {
 };
 
 Workstation::Workstation(std::string programDir, InvoiceListView& listView, MessagePort& messages,
-                         PasswordPrompt& passwordPrompt, UiThreadPort& uiThread, Clock clock)
+                         PasswordPrompt& passwordPrompt, UiThreadPort& uiThread, Clock clock,
+                         WorkstationOptions options)
     : programDir(std::move(programDir)),
       listView(listView),
       messages(messages),
@@ -68,9 +80,18 @@ Workstation::Workstation(std::string programDir, InvoiceListView& listView, Mess
       clock(std::move(clock)),
       settings(this->programDir),
       uploadLog(this->programDir, this->clock),
+      exporter(uploadLog, *options.fileSystem, std::move(options.outputDir), this->clock),
+      autoExportInterval(options.autoExportInterval),
       self(std::make_shared<Workstation*>(this)) {}
 
-Workstation::~Workstation() = default;
+Workstation::~Workstation() {
+  // Nobody waits for the rest of the pass: what it leaves unexported the log still lacks,
+  // and the next run exports it.
+  autoMode = false;
+  workerRunning = false;
+  SignalStop();
+  WaitForWorker();
+}
 
 bool Workstation::BindLibrary() {
   BindResult result = library.Bind(programDir);
@@ -184,6 +205,76 @@ bool Workstation::AskPasswordOnUiThread(const std::string& diskNumber, Credentia
   while (!passwordDone.Wait(std::chrono::hours(1))) {
   }
   return request->Accepted(credentials);
+}
+
+void Workstation::ExportListed(bool allowRepeat) {
+  kelvane::ExportListed(listView, invoiceList, allowRepeat, exporter, messages, clock);
+}
+
+void Workstation::SwitchToAutomatic() {
+  if (waitingForWorker) return;
+  autoMode = true;
+  if (!workerThread.joinable()) {
+    // Only for a new worker: a running one may be about to wake on passwordDone, set by an
+    // answered request, and resetting it now would leave that worker waiting for good.
+    stopWorker.Reset();
+    passwordDone.Reset();
+    workerEnded.Reset();
+    try {
+      workerThread = std::thread(&Workstation::AutoExportWorker, this);
+    } catch (const std::system_error&) {
+      // Automatic mode goes on without a worker, unannounced; the next switch tries again.
+    }
+  }
+  settings.SetMode(true);
+}
+
+void Workstation::SwitchToManual() {
+  if (waitingForWorker) return;
+  // Cleared before the stop is signalled, so that a worker woken in a pass exports nothing
+  // more.
+  autoMode = false;
+  SignalStop();
+  listView.DeleteAllRows();
+  WaitForWorker();
+  settings.SetMode(false);
+}
+
+void Workstation::ExitProgram() {
+  workerRunning = false;
+  SignalStop();
+  WaitForWorker();
+  library.Release();
+}
+
+void Workstation::AutoExportPass() {
+  const std::string today = DiskDate(clock());
+  InvoiceQuery(nullptr, nullptr, nullptr, today.c_str(), today.c_str(), true);
+  ExportPendingInvoices(
+      invoiceList, [this] { return autoMode.load(); }, uploadLog, exporter);
+}
+
+void Workstation::AutoExportWorker() {
+  while (workerRunning) {
+    if (stopWorker.Wait(autoExportInterval)) break;
+    AutoExportPass();
+  }
+  workerEnded.Set();
+}
+
+void Workstation::SignalStop() {
+  stopWorker.Set();
+  passwordDone.Set();
+}
+
+void Workstation::WaitForWorker() {
+  if (!workerThread.joinable()) return;
+  const bool outerWait = waitingForWorker;
+  waitingForWorker = true;
+  uiThread.WaitWhileHandlingEvents(workerEnded);
+  waitingForWorker = outerWait;
+  // An exit handled during this wait may have joined the worker already.
+  if (workerThread.joinable()) workerThread.join();
 }
 
 void Workstation::AddListRow(int row, const InvoiceRecord& record) {

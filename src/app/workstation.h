@@ -6,6 +6,7 @@
 // program and the terminal front end each own one and reach the user only through the ports.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +14,11 @@
 
 #include "app/ports.h"
 #include "app/settings.h"
+#include "export/export_document.h"
+#include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "platform/manual_reset_event.h"
+#include "platform/paths.h"
 #include "taxdisk/invoice_record.h"
 #include "taxdisk/password_check.h"
 #include "taxdisk/tax_disk_library.h"
@@ -22,15 +26,29 @@
 
 namespace kelvane {
 
+// What a Workstation writes to and how often its worker wakes, for the places that need
+// other values than the program's own (tests, the terminal front end).
+struct WorkstationOptions {
+  // Export files go through this file system, which must outlive the Workstation.
+  FileSystem* fileSystem = &RealFileSystem();
+  // Export files go into this directory (no trailing "/"); empty makes every export fail.
+  std::string outputDir = OutputDir();
+  // The automatic worker's wait before each pass.
+  std::chrono::milliseconds autoExportInterval{180000};
+};
+
 class Workstation {
  public:
   // Where "today" comes from.
   using Clock = std::function<LocalTime()>;
 
   // `programDir` ends with "/"; set.ini, libskp.so and Uplog.mdb lie in it. The ports must
-  // outlive the object.
+  // outlive the object. `clock` gives today, the export date and the manual batch's time.
   Workstation(std::string programDir, InvoiceListView& listView, MessagePort& messages,
-              PasswordPrompt& passwordPrompt, UiThreadPort& uiThread, Clock clock = LocalNow);
+              PasswordPrompt& passwordPrompt, UiThreadPort& uiThread, Clock clock = LocalNow,
+              WorkstationOptions options = {});
+  // Ends a worker still running (without finishing its pass) and waits for it as
+  // SwitchToManual does; call it on the user-interface thread.
   ~Workstation();
   Workstation(const Workstation&) = delete;
   Workstation& operator=(const Workstation&) = delete;
@@ -65,31 +83,43 @@ class Workstation {
   UploadLog& Log() { return uploadLog; }
   bool AutoMode() const { return autoMode; }
 
-  // These arrive with the export work (not defined yet):
-
   // The export button: exports every listed invoice not yet exported in its state, or
   // every one with allowRepeat, updating the rows; a message closes the batch.
   void ExportListed(bool allowRepeat);
-  // The "自动导出" radio button: automatic mode on, the worker started unless it runs,
-  // "upmode" = "1" stored.
+
+  // The mode switches and the exit run on the user-interface thread. While one of them
+  // waits for the worker, the mode switches called from an event handled meanwhile do
+  // nothing (the stop under way wins); an exit still goes ahead.
+
+  // The "自动导出" radio button: automatic mode on, the worker started unless one runs (a
+  // worker that cannot be started is not reported; the next call tries again), "upmode" =
+  // "1" stored.
   void SwitchToAutomatic();
-  // The "手动导出" radio button: automatic mode off, the list view emptied, the worker
-  // stopped and waited for while the user-interface thread keeps handling events, "upmode"
-  // = "0" stored.
+  // The "手动导出" radio button: automatic mode off, so that a pass under way exports
+  // nothing more, the list view emptied, the worker stopped and waited for while the
+  // user-interface thread keeps handling events, "upmode" = "0" stored.
   void SwitchToManual();
   // The tray's "退出": ends the worker after its pass, waiting as SwitchToManual does, then
   // releases and unloads the library. The window's own end is the front end's.
   void ExitProgram();
   // One pass of the automatic worker: today's query, then each invoice that the upload log
-  // does not hold in its state is exported.
+  // does not hold in its state is exported, while automatic mode lasts. Shows nothing but
+  // the locked-disk message.
   void AutoExportPass();
 
  private:
   struct Credentials;
   struct PasswordRequest;
 
-  // The worker thread's routine (arrives with the export work).
+  // The worker thread's routine: a pass after each full wait, until stopWorker is set or
+  // workerRunning cleared; sets workerEnded last.
   void AutoExportWorker();
+  // Releases a worker in its wait or in a password request. Sets stopWorker before
+  // passwordDone, which a password request relies on.
+  void SignalStop();
+  // Waits for the worker to end while the user-interface thread handles events, then joins
+  // it. Nothing to do without a worker.
+  void WaitForWorker();
 
   // Steps of InvoiceQuery.
   bool Authenticate(const std::string& diskNumber, bool automatic, Credentials* credentials);
@@ -105,15 +135,20 @@ class Workstation {
 
   Settings settings;
   UploadLog uploadLog;
+  InvoiceExporter exporter;
+  std::chrono::milliseconds autoExportInterval;
   TaxDiskLibrary library;
   PasswordDialogState passwordState;
   InvoiceList invoiceList;
 
   ManualResetEvent stopWorker;
   ManualResetEvent passwordDone;
+  ManualResetEvent workerEnded;  // set by the worker as its last step
   std::atomic<bool> autoMode{false};
   std::atomic<bool> workerRunning{true};
   std::thread workerThread;
+  // The user-interface thread's own: a wait for the worker is under way.
+  bool waitingForWorker = false;
 
   // Password requests posted to the user-interface thread hold a weak reference to this, so
   // that one still queued when the object is gone does nothing.

@@ -5,134 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 #include "../taxdisk/stand_in_disk.h"
 #include "platform/code_page.h"
 #include "uplog/create_upload_log.h"
+#include "workstation_test_support.h"
 
 namespace kelvane {
 namespace {
-
-using Row = std::array<std::string, InvoiceListView::kColumnCount>;
-
-class RecordingListView : public InvoiceListView {
- public:
-  int RowCount() const override { return static_cast<int>(rows.size()); }
-  std::string CellText(int row, int column) const override { return rows.at(row).at(column); }
-  void SetCellText(int row, int column, const std::string& text) override {
-    rows.at(row).at(column) = text;
-  }
-  void InsertRow(int row) override { rows.insert(rows.begin() + row, Row{}); }
-  void DeleteAllRows() override { rows.clear(); }
-
-  std::vector<Row> rows;
-};
-
-struct Message {
-  std::string text;
-  std::string caption;
-  bool operator==(const Message&) const = default;
-};
-
-class RecordingMessages : public MessagePort {
- public:
-  void ShowMessage(const std::string& text, const std::string& caption) override {
-    std::lock_guard lock(mutex);
-    shown.push_back({text, caption});
-  }
-  std::vector<Message> Shown() {
-    std::lock_guard lock(mutex);
-    return shown;
-  }
-
- private:
-  std::mutex mutex;
-  std::vector<Message> shown;
-};
-
-// Types the scripted passwords, one per OK, until one is accepted; cancels when the script
-// has run out.
-class ScriptedPrompt : public PasswordPrompt {
- public:
-  bool Run(PasswordDialogState& state) override {
-    shownDiskNumbers.push_back(state.diskNumber);
-    threads.push_back(std::this_thread::get_id());
-    while (!typed.empty()) {
-      state.password = typed.front();
-      typed.pop_front();
-      PasswordCheckResult result = workstation->CheckPassword(state);
-      if (!result.message.empty()) messages.push_back(result.message);
-      if (result.accepted) return true;
-    }
-    return false;
-  }
-
-  Workstation* workstation = nullptr;
-  std::deque<std::string> typed;
-  std::vector<std::string> shownDiskNumbers;
-  std::vector<std::thread::id> threads;
-  std::vector<std::string> messages;
-};
-
-// The test's own thread plays the user-interface thread: posted tasks wait until it runs them.
-class QueuedUiThread : public UiThreadPort {
- public:
-  void Post(std::function<void()> task) override {
-    std::lock_guard lock(mutex);
-    tasks.push_back(std::move(task));
-    posted.notify_all();
-  }
-  void WaitWhileHandlingEvents(ManualResetEvent& done) override {
-    while (!done.IsSet()) RunNext(std::chrono::milliseconds(10));
-  }
-  // Runs the next posted task, waiting at most `timeout` for one; false when none came.
-  bool RunNext(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex);
-    if (!posted.wait_for(lock, timeout, [this] { return !tasks.empty(); })) return false;
-    std::function<void()> task = std::move(tasks.front());
-    tasks.pop_front();
-    lock.unlock();
-    task();
-    return true;
-  }
-
- private:
-  std::mutex mutex;
-  std::condition_variable posted;
-  std::deque<std::function<void()>> tasks;
-};
-
-constexpr const char* kCode = "144001900111";
-constexpr const char* kToday = "20240315";
-
-// An invoice as the stand-in's invoices.tsv holds it.
-std::map<std::string, std::string> Invoice(const std::string& fphm, const std::string& fpstate,
-                                           const std::string& kprq,
-                                           const std::string& zfrq = "00000000") {
-  return {{"jshj", "117000.00"},
-          {"bhsj", "100000.00"},
-          {"zzsse", "17000.00"},
-          {"fpstate", fpstate},
-          {"fpdm", kCode},
-          {"fphm", fphm},
-          {"kprq", kprq},
-          {"kpsj", "093000"},
-          {"xhdwmc", "杭州汽车销售有限公司"},
-          {"zfrq", zfrq},
-          {"zfsj", zfrq == "00000000" ? "000000" : "160000"}};
-}
-
-std::vector<std::string> Numbers(const InvoiceList& invoices) {
-  std::vector<std::string> numbers;
-  for (const InvoiceRecord& invoice : invoices) numbers.push_back(invoice.fphm);
-  return numbers;
-}
 
 Row UnexportedRow(int number, const char* word, const std::string& fphm) {
   return {std::to_string(number), Gbk(word), kCode, fphm, Gbk("未导出"), "", ""};

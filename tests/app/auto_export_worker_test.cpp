@@ -1,0 +1,241 @@
+// The automatic worker and the mode switches end to end: a Workstation over the stand-in
+// device library, with a short wait between passes and export files kept in memory.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "../taxdisk/stand_in_disk.h"
+#include "app/workstation.h"
+#include "platform/code_page.h"
+#include "uplog/create_upload_log.h"
+#include "workstation_test_support.h"
+
+namespace kelvane {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kInterval(30);
+// Long enough for anything that should happen, short enough to end a broken test.
+constexpr milliseconds kPatience(30000);
+
+const Message kLocked{Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), Gbk("提示")};
+
+class AutoExportWorkerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    stand.WriteDisk("autoStartDate=20240301\n");
+    stand.WriteInvoices({Invoice("00000001", "00", kToday), Invoice("00000002", "01", kToday),
+                         Invoice("00000003", "00", kToday), Invoice("00000004", "00", "20240314")});
+    ASSERT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
+    Open(kInterval);
+  }
+
+  // A new Workstation in place of the last, bound to the stand-in.
+  void Open(milliseconds interval) {
+    workstation.reset();
+    workstation =
+        std::make_unique<Workstation>(stand.ProgramDir(), view, messages, prompt, uiThread, TestNow,
+                                      WorkstationOptions{&files, "/out", interval});
+    prompt.workstation = workstation.get();
+    ASSERT_TRUE(workstation->BindLibrary());
+  }
+
+  std::string SetIni() const { return stand.Program().Read("set.ini"); }
+  void StorePassword(const std::string& password) const {
+    stand.Program().Write("set.ini", "[set]\n661551234567=" + password + "\n");
+  }
+
+  StandInDisk stand;
+  RecordingListView view;
+  RecordingMessages shown;
+  QueuedUiThread uiThread;
+  UiThreadMessages messages{uiThread, shown};
+  ScriptedPrompt prompt;
+  RecordingFileSystem files;
+  std::unique_ptr<Workstation> workstation;
+};
+
+TEST_F(AutoExportWorkerTest, TheFirstPassComesAfterOneFullWaitOnTheWorkersThread) {
+  const auto start = std::chrono::steady_clock::now();
+  workstation->SwitchToAutomatic();
+  EXPECT_TRUE(workstation->AutoMode());
+  ASSERT_TRUE(files.WaitForWrites(3, kPatience));
+  const std::vector<WrittenFile> written = files.Writes();
+  EXPECT_GE(written.front().time - start, kInterval);
+  EXPECT_NE(written.front().thread, std::this_thread::get_id());
+  EXPECT_EQ(SetIni(), "[set]\nupmode=1\n");
+
+  workstation->SwitchToManual();
+  EXPECT_FALSE(workstation->AutoMode());
+  EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;");
+  EXPECT_EQ(SetIni(), "[set]\nupmode=0\n");
+  EXPECT_EQ(shown.Shown(), std::vector<Message>{});
+}
+
+TEST_F(AutoExportWorkerTest, SwitchingToAutomaticAgainStartsNoSecondWorker) {
+  // Without a log every pass writes every file again, so each pass shows whose it was.
+  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  workstation->SwitchToAutomatic();
+  workstation->SwitchToAutomatic();
+  ASSERT_TRUE(files.WaitForWrites(3, kPatience));
+  workstation->SwitchToAutomatic();
+  ASSERT_TRUE(files.WaitForWrites(12, kPatience));
+  workstation->SwitchToManual();
+  std::set<std::thread::id> writers;
+  for (const WrittenFile& file : files.Writes()) writers.insert(file.thread);
+  EXPECT_EQ(writers.size(), 1u);
+}
+
+TEST_F(AutoExportWorkerTest, SwitchingToManualWhileTheWorkerWaitsEndsItAtOnce) {
+  Open(std::chrono::minutes(10));
+  workstation->InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
+  ASSERT_EQ(view.rows.size(), 4u);
+  workstation->SwitchToAutomatic();
+  const auto start = std::chrono::steady_clock::now();
+  workstation->SwitchToManual();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
+  EXPECT_EQ(view.rows, std::vector<Row>{});
+  // The list stays as it was, but with no rows the export button does nothing.
+  EXPECT_EQ(workstation->Invoices().size(), 4u);
+  workstation->ExportListed(false);
+  EXPECT_EQ(shown.Shown(), std::vector<Message>{});
+  EXPECT_EQ(files.Names(), "");
+  EXPECT_EQ(SetIni(), "[set]\nupmode=0\n");
+}
+
+TEST_F(AutoExportWorkerTest, AnInvoiceGoesOutOncePerStateAndAgainWhenVoidedToday) {
+  workstation->SwitchToAutomatic();
+  // The worker's pass does what AutoExportPass does, here on the test's thread.
+  workstation->AutoExportPass();
+  workstation->AutoExportPass();
+  EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;");
+
+  stand.WriteInvoices({Invoice("00000001", "03", kToday, kToday), Invoice("00000002", "01", kToday),
+                       Invoice("00000003", "00", kToday)});
+  workstation->AutoExportPass();
+  workstation->AutoExportPass();
+  EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;00000001_02;");
+  EXPECT_NE(files.Writes().back().bytes.find("<fpbz>1</fpbz>\r\n<zfrq>2024-03-15</zfrq>"),
+            std::string::npos);
+  std::string upTime, upSeq;
+  EXPECT_TRUE(workstation->Log().FindEntry(kCode, "00000001", "03", upTime, upSeq));
+  EXPECT_EQ(upSeq, "02");
+}
+
+TEST_F(AutoExportWorkerTest, WithoutALogEveryPassExportsEveryInvoiceAsTheFirst) {
+  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  workstation->SwitchToAutomatic();
+  workstation->AutoExportPass();
+  workstation->AutoExportPass();
+  EXPECT_EQ(files.Names(),
+            "00000001_01;00000002_01;00000003_01;00000001_01;00000002_01;00000003_01;");
+}
+
+TEST_F(AutoExportWorkerTest, ARefusedStoredPasswordIsAskedForOnTheUserInterfaceThreadEachPass) {
+  StorePassword("11111111");
+  workstation->SwitchToAutomatic();
+  // Cancelled twice: each pass's query ends there and nothing is written.
+  ASSERT_TRUE(uiThread.RunNext(kPatience));
+  ASSERT_TRUE(uiThread.RunNext(kPatience));
+  EXPECT_EQ(files.Names(), "");
+  prompt.typed = {"47104710"};
+  ASSERT_TRUE(uiThread.RunNext(kPatience));
+  ASSERT_TRUE(files.WaitForWrites(3, kPatience));
+  workstation->SwitchToManual();
+  EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>(3, StandInDisk::kNumber));
+  EXPECT_EQ(prompt.threads, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+  EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;");
+  EXPECT_EQ(SetIni(), "[set]\n661551234567=47104710\nupmode=0\n");
+}
+
+TEST_F(AutoExportWorkerTest, APasswordRequestPendingAtTheSwitchToManualIsDropped) {
+  StorePassword("11111111");
+  workstation->SwitchToAutomatic();
+  ASSERT_TRUE(uiThread.WaitUntilPosted(kPatience));
+  workstation->SwitchToManual();
+  // Whatever the wait left queued finds the worker gone.
+  while (uiThread.RunNext(milliseconds(0))) {
+  }
+  EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{});
+  EXPECT_EQ(files.Names(), "");
+}
+
+TEST_F(AutoExportWorkerTest, TheLockedDiskMessageIsShownWhileTheWorkerIsWaitedFor) {
+  stand.WriteDisk("autoStartDate=20240301\ntries=0\n");
+  workstation->SwitchToAutomatic();
+  // The message waits for the user-interface thread, which is in the switch's wait.
+  ASSERT_TRUE(uiThread.WaitUntilPosted(kPatience));
+  workstation->SwitchToManual();
+  EXPECT_EQ(shown.Shown(), std::vector<Message>{kLocked});
+  EXPECT_EQ(shown.Threads(), std::vector<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_EQ(files.Names(), "");
+}
+
+// The user-interface thread stops the worker in the middle of a pass, its first write held
+// until the stop's wait handles events: another command, then the release.
+struct StopCase {
+  const char* name;
+  std::function<void(Workstation&)> stop;
+  std::function<void(Workstation&)> meanwhile;
+  std::string written;
+  bool autoModeAfter;
+  bool released;  // the library is unbound afterwards
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class StopDuringAPass : public AutoExportWorkerTest,
+                        public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopDuringAPass, EndsTheWorker) {
+  const StopCase& c = GetParam();
+  files.HoldNextWrite();
+  workstation->SwitchToAutomatic();
+  ASSERT_TRUE(files.WaitUntilHeld(kPatience));
+  uiThread.Post([&] { c.meanwhile(*workstation); });
+  uiThread.Post([&] { files.Release(); });
+  c.stop(*workstation);
+  EXPECT_EQ(files.Names(), c.written);
+  EXPECT_EQ(workstation->AutoMode(), c.autoModeAfter);
+  workstation->InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
+  if (c.released) {
+    EXPECT_EQ(shown.Shown(), (std::vector<Message>{{Gbk("初始化程序失败"), Gbk("提示")}}));
+  } else {
+    EXPECT_EQ(view.rows.size(), 4u);
+  }
+}
+
+const auto kExit = [](Workstation& w) { w.ExitProgram(); };
+const auto kManual = [](Workstation& w) { w.SwitchToManual(); };
+const auto kAutomatic = [](Workstation& w) { w.SwitchToAutomatic(); };
+const auto kNothing = [](Workstation&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopDuringAPass,
+    testing::Values(
+        StopCase{"ExitFinishesThePass", kExit, kNothing, "00000001_01;00000002_01;00000003_01;",
+                 true, true},
+        StopCase{"ManualEndsItAtTheNextInvoice", kManual, kNothing, "00000001_01;", false, false},
+        StopCase{"AutomaticMeanwhileIsIgnored", kManual, kAutomatic, "00000001_01;", false, false},
+        StopCase{"ManualMeanwhileIsIgnored", kManual, kManual, "00000001_01;", false, false},
+        StopCase{"ExitMeanwhileGoesAhead", kManual, kExit, "00000001_01;", false, true}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AutoExportWorkerTest, DestroyingTheWorkstationEndsItsWorker) {
+  files.HoldNextWrite();
+  workstation->SwitchToAutomatic();
+  ASSERT_TRUE(files.WaitUntilHeld(kPatience));
+  uiThread.Post([&] { files.Release(); });
+  workstation.reset();
+  // The pass under way stopped at the next invoice.
+  EXPECT_EQ(files.Names(), "00000001_01;");
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,147 @@
+#include "workstation_test_support.h"
+
+namespace kelvane {
+
+void RecordingMessages::ShowMessage(const std::string& text, const std::string& caption) {
+  std::lock_guard lock(mutex);
+  shown.push_back({text, caption});
+  threads.push_back(std::this_thread::get_id());
+}
+
+std::vector<Message> RecordingMessages::Shown() {
+  std::lock_guard lock(mutex);
+  return shown;
+}
+
+std::vector<std::thread::id> RecordingMessages::Threads() {
+  std::lock_guard lock(mutex);
+  return threads;
+}
+
+void UiThreadMessages::ShowMessage(const std::string& text, const std::string& caption) {
+  if (std::this_thread::get_id() == uiThreadId) return shown.ShowMessage(text, caption);
+  ManualResetEvent closed;
+  uiThread.Post([&] {
+    shown.ShowMessage(text, caption);
+    closed.Set();
+  });
+  while (!closed.Wait(std::chrono::hours(1))) {
+  }
+}
+
+bool ScriptedPrompt::Run(PasswordDialogState& state) {
+  shownDiskNumbers.push_back(state.diskNumber);
+  threads.push_back(std::this_thread::get_id());
+  while (!typed.empty()) {
+    state.password = typed.front();
+    typed.pop_front();
+    PasswordCheckResult result = workstation->CheckPassword(state);
+    if (!result.message.empty()) messages.push_back(result.message);
+    if (result.accepted) return true;
+  }
+  return false;
+}
+
+void QueuedUiThread::Post(std::function<void()> task) {
+  std::lock_guard lock(mutex);
+  tasks.push_back(std::move(task));
+  posted.notify_all();
+}
+
+void QueuedUiThread::WaitWhileHandlingEvents(ManualResetEvent& done) {
+  while (!done.IsSet()) RunNext(std::chrono::milliseconds(10));
+}
+
+bool QueuedUiThread::RunNext(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex);
+  if (!posted.wait_for(lock, timeout, [this] { return !tasks.empty(); })) return false;
+  std::function<void()> task = std::move(tasks.front());
+  tasks.pop_front();
+  lock.unlock();
+  task();
+  return true;
+}
+
+bool QueuedUiThread::WaitUntilPosted(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex);
+  return posted.wait_for(lock, timeout, [this] { return !tasks.empty(); });
+}
+
+bool RecordingFileSystem::WriteFileDurably(const std::string&, const std::string& finalName,
+                                           std::string_view bytes, std::string*) {
+  std::unique_lock lock(mutex);
+  if (hold) {
+    holding = true;
+    changed.notify_all();
+    changed.wait(lock, [this] { return !hold; });
+    holding = false;
+  }
+  const size_t end = finalName.rfind(".xml");
+  const size_t sequence = finalName.rfind('_', end);
+  const size_t number = finalName.rfind('_', sequence - 1);
+  writes.push_back({finalName.substr(number + 1, end - number - 1), std::string(bytes),
+                    std::this_thread::get_id(), std::chrono::steady_clock::now()});
+  changed.notify_all();
+  return true;
+}
+
+void RecordingFileSystem::HoldNextWrite() {
+  std::lock_guard lock(mutex);
+  hold = true;
+}
+
+bool RecordingFileSystem::WaitUntilHeld(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex);
+  return changed.wait_for(lock, timeout, [this] { return holding; });
+}
+
+void RecordingFileSystem::Release() {
+  {
+    std::lock_guard lock(mutex);
+    hold = false;
+  }
+  changed.notify_all();
+}
+
+bool RecordingFileSystem::WaitForWrites(size_t count, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex);
+  return changed.wait_for(lock, timeout, [&] { return writes.size() >= count; });
+}
+
+std::vector<WrittenFile> RecordingFileSystem::Writes() {
+  std::lock_guard lock(mutex);
+  return writes;
+}
+
+std::string RecordingFileSystem::Names() {
+  std::string names;
+  for (const WrittenFile& file : Writes()) names += file.name + ";";
+  return names;
+}
+
+LocalTime TestNow() { return LocalTime{2024, 3, 15, 10, 15, 0}; }
+
+std::map<std::string, std::string> Invoice(const std::string& fphm, const std::string& fpstate,
+                                           const std::string& kprq, const std::string& zfrq) {
+  return {{"jshj", "117000.00"},
+          {"bhsj", "100000.00"},
+          {"zzsse", "17000.00"},
+          {"fpstate", fpstate},
+          {"fpdm", kCode},
+          {"fphm", fphm},
+          {"kprq", kprq},
+          {"kpsj", "093000"},
+          {"xhdwmc", "杭州汽车销售有限公司"},
+          {"nsrsbh", "330100123456789"},
+          {"zgswjg_dm", "13301000000"},
+          {"zfrq", zfrq},
+          {"zfsj", zfrq == "00000000" ? "000000" : "160000"}};
+}
+
+std::vector<std::string> Numbers(const InvoiceList& invoices) {
+  std::vector<std::string> numbers;
+  for (const InvoiceRecord& invoice : invoices) numbers.push_back(invoice.fphm);
+  return numbers;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,146 @@
+#pragma once
+
+// What the Workstation tests share: recording fakes for the ports and the file system, and
+// invoices as the stand-in device library's invoices.tsv holds them.
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ports.h"
+#include "app/workstation.h"
+#include "platform/file_system.h"
+
+namespace kelvane {
+
+using Row = std::array<std::string, InvoiceListView::kColumnCount>;
+
+class RecordingListView : public InvoiceListView {
+ public:
+  int RowCount() const override { return static_cast<int>(rows.size()); }
+  std::string CellText(int row, int column) const override { return rows.at(row).at(column); }
+  void SetCellText(int row, int column, const std::string& text) override {
+    rows.at(row).at(column) = text;
+  }
+  void InsertRow(int row) override { rows.insert(rows.begin() + row, Row{}); }
+  void DeleteAllRows() override { rows.clear(); }
+
+  std::vector<Row> rows;
+};
+
+struct Message {
+  std::string text;
+  std::string caption;
+  bool operator==(const Message&) const = default;
+};
+
+// Keeps every message, from whichever thread, with the thread that showed it.
+class RecordingMessages : public MessagePort {
+ public:
+  void ShowMessage(const std::string& text, const std::string& caption) override;
+  std::vector<Message> Shown();
+  std::vector<std::thread::id> Threads();
+
+ private:
+  std::mutex mutex;
+  std::vector<Message> shown;
+  std::vector<std::thread::id> threads;
+};
+
+// Shows each message on the user-interface thread, the one that made this object, and
+// returns once it has been shown, as the desktop program does for its worker.
+class UiThreadMessages : public MessagePort {
+ public:
+  UiThreadMessages(UiThreadPort& uiThread, RecordingMessages& shown)
+      : uiThread(uiThread), shown(shown) {}
+  void ShowMessage(const std::string& text, const std::string& caption) override;
+
+ private:
+  UiThreadPort& uiThread;
+  RecordingMessages& shown;
+  const std::thread::id uiThreadId = std::this_thread::get_id();
+};
+
+// Types the scripted passwords, one per OK, until one is accepted; cancels when the script
+// has run out. The user-interface thread's only.
+class ScriptedPrompt : public PasswordPrompt {
+ public:
+  bool Run(PasswordDialogState& state) override;
+
+  Workstation* workstation = nullptr;
+  std::deque<std::string> typed;
+  std::vector<std::string> shownDiskNumbers;
+  std::vector<std::thread::id> threads;
+  std::vector<std::string> messages;
+};
+
+// The test's own thread plays the user-interface thread: posted tasks wait until it runs them.
+class QueuedUiThread : public UiThreadPort {
+ public:
+  void Post(std::function<void()> task) override;
+  void WaitWhileHandlingEvents(ManualResetEvent& done) override;
+  // Runs the next posted task, waiting at most `timeout` for one; false when none came.
+  bool RunNext(std::chrono::milliseconds timeout);
+  // Waits at most `timeout` until a task is queued, without running it.
+  bool WaitUntilPosted(std::chrono::milliseconds timeout);
+
+ private:
+  std::mutex mutex;
+  std::condition_variable posted;
+  std::deque<std::function<void()>> tasks;
+};
+
+// An export file as the recording file system received it.
+struct WrittenFile {
+  std::string name;  // fphm + "_" + sequence, the file name's last two pieces
+  std::string bytes;
+  std::thread::id thread;
+  std::chrono::steady_clock::time_point time;
+};
+
+// Keeps written files in memory, from any thread, and can hold a write until released.
+class RecordingFileSystem : public FileSystem {
+ public:
+  bool WriteFileDurably(const std::string& dir, const std::string& finalName,
+                        std::string_view bytes, std::string* errorText) override;
+  bool CreateDirectory(const std::string&) override { return true; }
+
+  // The next write waits, once it has begun, until Release.
+  void HoldNextWrite();
+  // Waits at most `timeout` until a write is being held.
+  bool WaitUntilHeld(std::chrono::milliseconds timeout);
+  void Release();
+  // Waits at most `timeout` until `count` files have been written.
+  bool WaitForWrites(size_t count, std::chrono::milliseconds timeout);
+  std::vector<WrittenFile> Writes();
+  // The names of the files written so far, each followed by ";".
+  std::string Names();
+
+ private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool hold = false;
+  bool holding = false;
+  std::vector<WrittenFile> writes;
+};
+
+inline constexpr const char* kCode = "144001900111";
+inline constexpr const char* kToday = "20240315";
+// A quarter past ten on kToday.
+LocalTime TestNow();
+
+// An invoice as the stand-in's invoices.tsv holds it.
+std::map<std::string, std::string> Invoice(const std::string& fphm, const std::string& fpstate,
+                                           const std::string& kprq,
+                                           const std::string& zfrq = "00000000");
+
+std::vector<std::string> Numbers(const InvoiceList& invoices);
+
+}  // namespace kelvane
