@@ -1,0 +1,102 @@
+#include "cli/auto_command.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "cli/options.h"
+#include "cli/session.h"
+#include "platform/instance_lock.h"
+#include "platform/manual_reset_event.h"
+#include "platform/termination_signal.h"
+
+namespace kelvane {
+namespace {
+
+// One pass now, on a thread of its own, so that this thread can answer the pass's password
+// request meanwhile. A termination signal waits for the pass.
+void RunOnePass(Session& session) {
+  ManualResetEvent done;
+  std::thread pass;
+  {
+    TerminationSignalsBlocked blocked;
+    pass = std::thread([&] {
+      session.Station().AutoExportPass();
+      done.Set();
+    });
+  }
+  session.UiThread().WaitWhileHandlingEvents(done);
+  pass.join();
+}
+
+// A positive whole number of milliseconds, at most a day's worth.
+std::optional<std::chrono::milliseconds> Interval(const std::string& text) {
+  constexpr long long kLongest = 24LL * 60 * 60 * 1000;
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  long long value = std::stoll(text);
+  if (value < 1 || value > kLongest) return std::nullopt;
+  return std::chrono::milliseconds(value);
+}
+
+}  // namespace
+
+std::string_view AutoCommand::Summary() const {
+  return "export the invoices of the day automatically, without a window";
+}
+
+std::string_view AutoCommand::Usage() const {
+  return "usage: kelvane-cli auto [--once] [--interval-ms N]\n"
+         "Runs automatic export mode without a window: every three minutes, starting three\n"
+         "minutes from now, the invoices issued or voided today that the upload log does not\n"
+         "hold in their state are exported into $HOME/OutPutFile. Ctrl-C (SIGINT) or SIGTERM\n"
+         "ends the program after the pass under way. Does nothing while the desktop program\n"
+         "or another 'auto' runs.\n"
+         "  --once              run one pass now and end\n"
+         "  --interval-ms N     wait N milliseconds before each pass instead\n";
+}
+
+int AutoCommand::Run(const std::vector<std::string>& args, const CliEnvironment& env) const {
+  std::string error;
+  std::optional<ParsedOptions> options =
+      ParseOptions(args, {.valued = {"interval-ms"}, .flags = {"once"}}, &error);
+  if (!options) return UsageError(env, error);
+  WorkstationOptions stationOptions;
+  if (options->Has("interval-ms")) {
+    std::optional<std::chrono::milliseconds> interval = Interval(options->Value("interval-ms"));
+    if (!interval) {
+      return UsageError(env, "--interval-ms takes a number of milliseconds, 1 or more");
+    }
+    stationOptions.autoExportInterval = *interval;
+  }
+
+  // A second instance ends at once and in silence, as the desktop program's does.
+  InstanceLock lock(env.lockDir);
+  if (!lock.Acquire()) return kExitOk;
+  TerminationSignalCatcher catcher;
+
+  Session session(env, std::move(stationOptions));
+  Workstation& station = session.Station();
+  if (!station.BindLibrary()) return kExitFailure;
+  {
+    // Switching stores the mode for the desktop program's next start; a run on the terminal
+    // is no choice of the user's there.
+    bool storedAutomatic = station.ProgramSettings().AutoMode();
+    TerminationSignalsBlocked blocked;  // the worker never has a call interrupted
+    station.SwitchToAutomatic();
+    station.ProgramSettings().SetMode(storedAutomatic);
+  }
+  if (options->Flag("once")) {
+    RunOnePass(session);
+  } else {
+    session.UiThread().HandleEventsUntil(env.stopRequested);
+  }
+  station.ExitProgram();
+  return kExitOk;
+}
+
+}  // namespace kelvane

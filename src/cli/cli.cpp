@@ -1,0 +1,64 @@
+#include "cli/cli.h"
+
+#include <memory>
+#include <ostream>
+
+#include "cli/auto_command.h"
+#include "cli/export_command.h"
+#include "cli/init_command.h"
+#include "cli/log_command.h"
+#include "cli/options.h"
+#include "cli/query_command.h"
+
+namespace kelvane {
+namespace {
+
+const std::vector<std::unique_ptr<Command>>& Commands() {
+  static const std::vector<std::unique_ptr<Command>> commands = [] {
+    std::vector<std::unique_ptr<Command>> list;
+    list.push_back(std::make_unique<QueryCommand>());
+    list.push_back(std::make_unique<ExportCommand>());
+    list.push_back(std::make_unique<AutoCommand>());
+    list.push_back(std::make_unique<LogCommand>());
+    list.push_back(std::make_unique<InitCommand>());
+    return list;
+  }();
+  return commands;
+}
+
+void WriteOverview(std::ostream& out) {
+  out << "usage: " << kCliName << " COMMAND [OPTIONS]\n"
+      << "Kelvane's invoice export from a terminal, on the program directory's tax-disk\n"
+      << "library, settings and upload log.\n\nCommands:\n";
+  for (const auto& command : Commands()) {
+    std::string name(command->Name());
+    out << "  " << name << std::string(8 - name.size(), ' ') << command->Summary() << "\n";
+  }
+  out << "  help    show this text\n\n"
+      << "'" << kCliName << " COMMAND --help' tells more. Messages go to standard error;\n"
+      << "the exit status is 0 on success, 1 when the operation failed, 2 for a command line\n"
+      << "that was not understood.\n";
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
+  if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+    WriteOverview(args.empty() ? env.err : env.out);
+    return args.empty() ? kExitUsage : kExitOk;
+  }
+  for (const auto& command : Commands()) {
+    if (command->Name() != args[0]) continue;
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (AsksForHelp(rest)) {
+      env.out << command->Usage();
+      return kExitOk;
+    }
+    return command->Run(rest, env);
+  }
+  env.err << kCliName << ": unknown command '" << args[0] << "'\n\n";
+  WriteOverview(env.err);
+  return kExitUsage;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the terminal front end's commands are given to work with: the streams they write,
+// where a typed password comes from, the program directory and how to tell that the user
+// asked to stop. The executable wires the real terminal; tests wire string streams.
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace kelvane {
+
+// The name in usage texts, and the caption of messages that have none of their own.
+inline constexpr char kCliName[] = "kelvane-cli";
+
+enum ExitStatus : int {
+  kExitOk = 0,
+  kExitFailure = 1,  // the operation reported a failure
+  kExitUsage = 2,    // the command line was not understood
+};
+
+struct CliEnvironment {
+  std::ostream& out;  // results: list rows, log rows, what a command did (UTF-8)
+  std::ostream& err;  // messages, prompts and usage errors (UTF-8)
+  // One line typed in answer to the password prompt, UTF-8, without its line end; nothing at
+  // end of input (which cancels the prompt).
+  std::function<std::optional<std::string>()> readSecretLine;
+  std::string programDir;  // ends with "/": set.ini, libskp.so and Uplog.mdb lie in it
+  std::string lockDir;     // the single-instance lock's directory; empty: the usual one
+  // True once the user has asked a long-running command to stop (SIGINT, SIGTERM).
+  std::function<bool()> stopRequested;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,36 @@
+#include "cli/log_command.h"
+
+#include <string>
+
+#include "cli/options.h"
+#include "cli/terminal_ports.h"
+#include "platform/code_page.h"
+#include "uplog/log_listing.h"
+
+namespace kelvane {
+
+std::string_view LogCommand::Summary() const { return "list the upload log, newest export first"; }
+
+std::string_view LogCommand::Usage() const {
+  return "usage: kelvane-cli log [--code CODE] [--number NUMBER]\n"
+         "Prints the upload log as the log viewer shows it, one line per invoice: number,\n"
+         "kind, code, number, export time, tab-separated. Rows without an export time come\n"
+         "first. The filters select whole codes and numbers.\n";
+}
+
+int LogCommand::Run(const std::vector<std::string>& args, const CliEnvironment& env) const {
+  std::string error;
+  std::optional<ParsedOptions> options = ParseOptions(args, {.valued = {"code", "number"}}, &error);
+  if (!options) return UsageError(env, error);
+  std::optional<std::string> code = Utf8ToGbk(options->Value("code"));
+  std::optional<std::string> number = Utf8ToGbk(options->Value("number"));
+  if (!code || !number) return UsageError(env, "a filter is no text that can be read");
+
+  for (const LogRow& row : ListLog(UploadLog(env.programDir), *code, *number)) {
+    const std::string cells[] = {row.number, row.kind, row.fpdm, row.fphm, row.upTime};
+    WriteRow(env.out, cells, std::size(cells));
+  }
+  return kExitOk;
+}
+
+}  // namespace kelvane

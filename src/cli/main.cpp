@@ -1,0 +1,27 @@
+// kelvane-cli: the terminal front end, wired to the real terminal and program directory.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "platform/paths.h"
+#include "platform/secret_line.h"
+#include "platform/termination_signal.h"
+
+int main(int argc, char** argv) {
+  kelvane::CliEnvironment env{
+      .out = std::cout,
+      .err = std::cerr,
+      .readSecretLine =
+          [] {
+            // Ctrl-C at the prompt cancels it, with the terminal's echo restored.
+            kelvane::TerminationSignalCatcher catcher;
+            return kelvane::ReadSecretLine();
+          },
+      .programDir = kelvane::ProgramDir(),
+      .lockDir = {},
+      .stopRequested = kelvane::TerminationRequested,
+  };
+  return kelvane::RunCli(std::vector<std::string>(argv + 1, argv + argc), env);
+}

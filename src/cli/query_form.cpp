@@ -1,0 +1,106 @@
+#include "cli/query_form.h"
+
+#include "cli/session.h"
+#include "platform/code_page.h"
+
+namespace kelvane {
+namespace {
+
+bool AllDigits(const std::string& text) {
+  return text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+const std::set<std::string> kQuerySelectorOptions = {"from", "to", "code", "first", "last"};
+
+std::optional<std::string> CompactDate(const std::string& text) {
+  std::string digits = text;
+  if (digits.size() == 10 && digits[4] == '-' && digits[7] == '-') {
+    digits = digits.substr(0, 4) + digits.substr(5, 2) + digits.substr(8, 2);
+  }
+  if (digits.size() != 8 || !AllDigits(digits)) return std::nullopt;
+  int year = std::stoi(digits.substr(0, 4));
+  int month = std::stoi(digits.substr(4, 2));
+  int day = std::stoi(digits.substr(6, 2));
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
+    return std::nullopt;
+  }
+  return digits;
+}
+
+std::optional<QueryForm> ReadQueryForm(const ParsedOptions& options, std::string* error) {
+  bool byDate = options.Has("from") || options.Has("to");
+  bool byNumber = options.Has("code") || options.Has("first") || options.Has("last");
+  if (byDate == byNumber) {
+    *error = byDate ? "give either --from/--to or --code/--first/--last, not both"
+                    : "give --from and --to, or --code, --first and --last";
+    return std::nullopt;
+  }
+  QueryForm form;
+  form.byDate = byDate;
+  if (byDate) {
+    for (const char* name : {"from", "to"}) {
+      if (!options.Has(name)) {
+        *error = std::string("--") + name + " is missing";
+        return std::nullopt;
+      }
+      std::optional<std::string> date = CompactDate(options.Value(name));
+      if (!date) {
+        *error = "'" + options.Value(name) + "' is no date (YYYYMMDD or YYYY-MM-DD)";
+        return std::nullopt;
+      }
+      (name == std::string("from") ? form.dateFrom : form.dateTo) = *date;
+    }
+    return form;
+  }
+  for (auto [name, field] :
+       {std::pair{"code", &form.invoiceCode}, std::pair{"first", &form.numberFrom},
+        std::pair{"last", &form.numberTo}}) {
+    std::optional<std::string> text = Utf8ToGbk(options.Value(name));
+    if (!text) {
+      *error = std::string("the value of --") + name + " is no text that can be read";
+      return std::nullopt;
+    }
+    *field = std::move(*text);
+  }
+  return form;
+}
+
+std::string QueryFormMessage(const QueryForm& form) {
+  if (form.byDate) {
+    return form.dateFrom > form.dateTo ? Gbk("起始日期不能大于终止日期") : std::string();
+  }
+  if (form.invoiceCode.empty()) return Gbk("请输入发票代码");
+  if (form.numberFrom.empty()) return Gbk("请输入起始发票号码");
+  if (form.numberTo.empty()) return Gbk("请输入终止发票号码");
+  if (form.numberFrom > form.numberTo) return Gbk("起始号码不能大于终止号码");
+  return {};
+}
+
+bool SubmitQuery(Session& session, const QueryForm& form) {
+  std::string message = QueryFormMessage(form);
+  if (!message.empty()) {
+    session.Messages().ShowMessage(message, "");
+    return false;
+  }
+  Workstation& station = session.Station();
+  if (!station.BindLibrary()) return false;
+  if (form.byDate) {
+    station.InvoiceQuery(nullptr, nullptr, nullptr, form.dateFrom.c_str(), form.dateTo.c_str(),
+                         false);
+  } else {
+    station.InvoiceQuery(form.invoiceCode.c_str(), form.numberFrom.c_str(), form.numberTo.c_str(),
+                         nullptr, nullptr, false);
+  }
+  return !session.Failed();
+}
+
+}  // namespace kelvane

@@ -1,0 +1,118 @@
+#include "cli/terminal_ports.h"
+
+#include <chrono>
+#include <utility>
+
+#include "cli/cli_environment.h"
+#include "platform/code_page.h"
+
+namespace kelvane {
+namespace {
+
+// How long the main thread sleeps between looks at a condition nobody signals to it.
+constexpr std::chrono::milliseconds kPollInterval(50);
+
+}  // namespace
+
+void WriteRow(std::ostream& out, const std::string* cells, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) out << '\t';
+    out << GbkToUtf8Lossy(cells[i]);
+  }
+  out << '\n';
+}
+
+int TerminalListView::RowCount() const { return static_cast<int>(rows.size()); }
+
+std::string TerminalListView::CellText(int row, int column) const {
+  return rows.at(row).at(column);
+}
+
+void TerminalListView::SetCellText(int row, int column, const std::string& text) {
+  rows.at(row).at(column) = text;
+}
+
+void TerminalListView::InsertRow(int row) { rows.insert(rows.begin() + row, Row{}); }
+
+void TerminalListView::DeleteAllRows() { rows.clear(); }
+
+void TerminalListView::Print(std::ostream& out) const {
+  for (const Row& row : rows) WriteRow(out, row.data(), row.size());
+}
+
+void TerminalMessages::ShowMessage(const std::string& text, const std::string& caption) {
+  std::lock_guard lock(mutex);
+  ++shown;
+  WriteLine(text, caption);
+}
+
+int TerminalMessages::Shown() const {
+  std::lock_guard lock(mutex);
+  return shown;
+}
+
+void TerminalMessages::Note(const std::string& text, const std::string& caption) {
+  std::lock_guard lock(mutex);
+  WriteLine(text, caption);
+}
+
+void TerminalMessages::Write(const std::string& text) {
+  std::lock_guard lock(mutex);
+  err << GbkToUtf8Lossy(text) << std::flush;
+}
+
+void TerminalMessages::WriteLine(const std::string& text, const std::string& caption) {
+  err << (caption.empty() ? std::string(kCliName) : GbkToUtf8Lossy(caption)) << ": "
+      << GbkToUtf8Lossy(text) << std::endl;
+}
+
+TerminalPasswordPrompt::TerminalPasswordPrompt(TerminalMessages& messages,
+                                               std::function<std::optional<std::string>()> readLine,
+                                               Check check)
+    : messages(messages), readLine(std::move(readLine)), check(std::move(check)) {}
+
+bool TerminalPasswordPrompt::Run(PasswordDialogState& state) {
+  messages.Write(Gbk("税控盘编号：") + state.diskNumber + "\n");
+  for (;;) {
+    messages.Write(Gbk("税控盘密码："));
+    std::optional<std::string> line = readLine();
+    // What is typed is not shown, the line end included, so the prompt's line ends here.
+    messages.Write("\n");
+    if (!line) {
+      cancelled = true;
+      return false;
+    }
+    // A terminal set to GBK sends the bytes the disk wants already.
+    state.password = Utf8ToGbk(*line).value_or(*line);
+    PasswordCheckResult result = check(state);
+    if (result.accepted) return true;
+    if (!result.message.empty()) messages.Note(result.message, Gbk("提示"));
+  }
+}
+
+void TaskQueue::Post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex);
+    tasks.push_back(std::move(task));
+  }
+  posted.notify_one();
+}
+
+void TaskQueue::WaitWhileHandlingEvents(ManualResetEvent& done) {
+  HandleEventsUntil([&done] { return done.IsSet(); });
+}
+
+void TaskQueue::HandleEventsUntil(const std::function<bool()>& finished) {
+  while (!finished()) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex);
+      if (!posted.wait_for(lock, kPollInterval, [this] { return !tasks.empty(); })) continue;
+      task = std::move(tasks.front());
+      tasks.pop_front();
+    }
+    task();
+  }
+}
+
+}  // namespace kelvane

@@ -1,0 +1,106 @@
+#pragma once
+
+// The core's ports on a terminal: the invoice list kept as rows of text, messages and prompts
+// written as UTF-8 lines, the password dialog as a prompt that reads typed lines, and the
+// user-interface thread as a queue of tasks that the main thread runs.
+
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/ports.h"
+#include "taxdisk/password_check.h"
+
+namespace kelvane {
+
+// Writes GBK cells as one line of UTF-8 text, separated by tabs.
+void WriteRow(std::ostream& out, const std::string* cells, size_t count);
+
+// The invoice list, held in memory and printed when the command is done.
+class TerminalListView : public InvoiceListView {
+ public:
+  using Row = std::array<std::string, kColumnCount>;
+
+  int RowCount() const override;
+  std::string CellText(int row, int column) const override;
+  void SetCellText(int row, int column, const std::string& text) override;
+  void InsertRow(int row) override;
+  void DeleteAllRows() override;
+
+  const std::vector<Row>& Rows() const { return rows; }
+  // One line per row, the seven cells tab-separated.
+  void Print(std::ostream& out) const;
+
+ private:
+  std::vector<Row> rows;
+};
+
+// Message boxes as lines "<caption>: <text>" on the error stream, the caption being the
+// program's name when it is empty. Either thread may show one; lines never interleave.
+class TerminalMessages : public MessagePort {
+ public:
+  explicit TerminalMessages(std::ostream& err) : err(err) {}
+
+  void ShowMessage(const std::string& text, const std::string& caption) override;
+  // How many messages ShowMessage has shown.
+  int Shown() const;
+
+  // What the password prompt writes: a message that tells of no failure of the operation,
+  // and text without a line end of its own (the prompt).
+  void Note(const std::string& text, const std::string& caption);
+  void Write(const std::string& text);
+
+ private:
+  void WriteLine(const std::string& text, const std::string& caption);
+
+  std::ostream& err;
+  mutable std::mutex mutex;
+  int shown = 0;
+};
+
+// The password dialog on a terminal: shows the disk number, then asks "税控盘密码：" and
+// checks each typed line as the dialog's OK does, asking again after a refused password with
+// the refusal's message, until a password is accepted or the input ends (Cancel). Typed text
+// is UTF-8 and reaches the check as GBK (bytes that are no UTF-8 are taken as they are).
+class TerminalPasswordPrompt : public PasswordPrompt {
+ public:
+  using Check = std::function<PasswordCheckResult(PasswordDialogState&)>;
+
+  TerminalPasswordPrompt(TerminalMessages& messages,
+                         std::function<std::optional<std::string>()> readLine, Check check);
+
+  bool Run(PasswordDialogState& state) override;
+  // True once a showing has ended with Cancel.
+  bool Cancelled() const { return cancelled; }
+
+ private:
+  TerminalMessages& messages;
+  std::function<std::optional<std::string>()> readLine;
+  Check check;
+  bool cancelled = false;
+};
+
+// The user-interface thread of a terminal program: tasks posted from any thread wait in a
+// queue until the main thread handles them.
+class TaskQueue : public UiThreadPort {
+ public:
+  void Post(std::function<void()> task) override;
+  void WaitWhileHandlingEvents(ManualResetEvent& done) override;
+
+  // Runs posted tasks, in order, on the calling thread until `finished` returns true. It is
+  // asked before each task and at least every few dozen milliseconds while none comes.
+  void HandleEventsUntil(const std::function<bool()>& finished);
+
+ private:
+  std::mutex mutex;
+  std::condition_variable posted;
+  std::deque<std::function<void()>> tasks;
+};
+
+}  // namespace kelvane

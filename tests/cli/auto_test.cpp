@@ -1,0 +1,112 @@
+// Automatic mode on the terminal: one pass, the worker's passes until a stop, the password
+// request answered on the command's own thread, the single-instance lock and SIGTERM.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "cli_fixture.h"
+#include "platform/instance_lock.h"
+#include "platform/termination_signal.h"
+
+namespace kelvane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class CliAutoTest : public CliTest {
+ protected:
+  CliAutoTest() {
+    // Issued today, issued earlier and voided today, issued earlier only.
+    stand.WriteInvoices({Invoice("00000001", "00", DiskToday()),
+                         Invoice("00000002", "03", "20240105", DiskToday()),
+                         Invoice("00000003", "00", "20240106")});
+    StorePassword("47104710");
+  }
+
+  std::string StoredMode() const { return stand.Program().Read("set.ini").substr(0, 15); }
+};
+
+TEST_F(CliAutoTest, OncePassExportsTheInvoicesOfTheDayAndKeepsTheStoredMode) {
+  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
+  EXPECT_THAT(err.str(), IsEmpty());
+  EXPECT_THAT(out.str(), IsEmpty());
+  EXPECT_THAT(ExportFiles(),
+              ElementsAre(HasSubstr("_00000001_01.xml"), HasSubstr("_00000002_01.xml")));
+  EXPECT_EQ(StoredMode(), "[set]\nupmode=0\n");
+
+  // The log holds them in their states now.
+  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
+  EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
+}
+
+TEST_F(CliAutoTest, PasswordRequestOfThePassIsAnsweredAtThePrompt) {
+  StorePassword("wrongpwd");
+  EXPECT_EQ(Run({"auto", "--once"}, "47104710\n"), kExitOk);
+  EXPECT_EQ(err.str(), "税控盘编号：661551234567\n税控盘密码：\n");
+  EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
+  EXPECT_THAT(stand.Program().Read("set.ini"), HasSubstr("661551234567=47104710"));
+}
+
+TEST_F(CliAutoTest, CancelledPasswordRequestEndsThePassWithoutExports) {
+  StorePassword("wrongpwd");
+  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
+  EXPECT_EQ(err.str(), "税控盘编号：661551234567\n税控盘密码：\n");
+  EXPECT_THAT(ExportFiles(), IsEmpty());
+}
+
+TEST_F(CliAutoTest, WorkerPassesRunAfterEachWaitUntilTheStop) {
+  // Stopped at once, the worker is still in its first wait: nothing is exported.
+  EXPECT_EQ(Run({"auto"}), kExitOk);
+  EXPECT_THAT(ExportFiles(), IsEmpty());
+
+  auto started = std::chrono::steady_clock::now();
+  stopRequested = [this] { return ExportFiles().size() == 2; };
+  EXPECT_EQ(Run({"auto", "--interval-ms", "200"}), kExitOk);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+  EXPECT_THAT(err.str(), IsEmpty());
+  EXPECT_EQ(StoredMode(), "[set]\nupmode=0\n");
+}
+
+TEST_F(CliAutoTest, LockedDiskIsTheOneMessageOfAutomaticMode) {
+  stand.WriteDisk("tries=0\n");
+  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
+  EXPECT_EQ(err.str(), "提示: 税控盘无法使用，密码被锁定，请到税务局解锁\n");
+  EXPECT_THAT(ExportFiles(), IsEmpty());
+}
+
+TEST_F(CliAutoTest, SecondInstanceEndsAtOnceInSilence) {
+  InstanceLock other(lockDir.Path());
+  ASSERT_TRUE(other.Acquire());
+  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
+  EXPECT_THAT(err.str(), IsEmpty());
+  EXPECT_THAT(ExportFiles(), IsEmpty());
+}
+
+TEST_F(CliAutoTest, SigtermEndsTheProgramAfterThePassUnderWay) {
+  std::atomic<bool> waiting{false};
+  stopRequested = [&] {
+    waiting = true;
+    return TerminationRequested();
+  };
+  std::thread sender([&] {
+    // The signal must reach the command's thread, not this one.
+    TerminationSignalsBlocked blocked;
+    while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (ExportFiles().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(getpid(), SIGTERM);
+  });
+  EXPECT_EQ(Run({"auto", "--interval-ms", "50"}), kExitOk);
+  sender.join();
+  EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
+}
+
+}  // namespace
+}  // namespace kelvane

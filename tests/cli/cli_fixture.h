@@ -1,0 +1,120 @@
+#pragma once
+
+// A program directory with the stand-in device library and an empty upload log, a disk the
+// library reads, a home directory for the export files and a lock directory of their own; the
+// commands run with string streams and the typed lines the test gives.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../taxdisk/stand_in_disk.h"
+#include "cli/cli.h"
+#include "platform/local_time.h"
+#include "uplog/create_upload_log.h"
+
+namespace kelvane {
+
+inline constexpr char kCode[] = "3300231130";
+
+// One invoice of the disk in the stand-in's fields: code kCode, the number, state code, issue
+// date and void date given.
+inline std::map<std::string, std::string> Invoice(const std::string& fphm,
+                                                  const std::string& fpstate,
+                                                  const std::string& kprq,
+                                                  const std::string& zfrq = "00000000") {
+  return {{"fpdm", kCode},
+          {"fphm", fphm},
+          {"fpstate", fpstate},
+          {"kprq", kprq},
+          {"kpsj", "093000"},
+          {"zfrq", zfrq},
+          {"zfsj", zfrq == "00000000" ? "000000" : "170000"},
+          {"jshj", "117000.00"},
+          {"bhsj", "100000.00"},
+          {"zzsse", "17000.00"},
+          {"xhdwmc", "杭州汽车销售有限公司"},
+          {"nsrsbh", "91330106MA2GL8K63X"},
+          {"zgswjg_dm", "13301060000"}};
+}
+
+// Today as the disk writes dates.
+inline std::string DiskToday() {
+  LocalTime now = LocalNow();
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", now.year, now.month, now.day);
+  return text;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  CliTest() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr) savedHome = home;
+    setenv("HOME", homeDir.Path().c_str(), 1);
+    EXPECT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
+    stand.WriteDisk("autoStartDate=20240101\n");
+  }
+  ~CliTest() override {
+    if (savedHome) {
+      setenv("HOME", savedHome->c_str(), 1);
+    } else {
+      unsetenv("HOME");
+    }
+  }
+
+  // Runs the command line; `typed` holds the lines typed at password prompts.
+  int Run(const std::vector<std::string>& args, const std::string& typed = "") {
+    out.str("");
+    err.str("");
+    std::istringstream input(typed);
+    CliEnvironment env{
+        .out = out,
+        .err = err,
+        .readSecretLine = [&input]() -> std::optional<std::string> {
+          std::string line;
+          if (!std::getline(input, line)) return std::nullopt;
+          return line;
+        },
+        .programDir = stand.ProgramDir(),
+        .lockDir = lockDir.Path(),
+        .stopRequested = stopRequested,
+    };
+    return RunCli(args, env);
+  }
+
+  // The export files written so far, by name.
+  std::vector<std::string> ExportFiles() const {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(OutputPath(), ignored)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string OutputPath() const { return homeDir.Path() + "/OutPutFile"; }
+
+  void StorePassword(const std::string& password) {
+    stand.Program().Write(
+        "set.ini", "[set]\nupmode=0\n" + std::string(StandInDisk::kNumber) + "=" + password + "\n");
+  }
+
+  StandInDisk stand;
+  TempDir homeDir;
+  TempDir lockDir;
+  std::optional<std::string> savedHome;
+  std::ostringstream out;
+  std::ostringstream err;
+  std::function<bool()> stopRequested = [] { return true; };
+};
+
+}  // namespace kelvane

@@ -1,0 +1,210 @@
+// Query, export, log and init end to end: the commands over the stand-in device library, the
+// upload log and export files in a home directory of the test's own.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli_fixture.h"
+
+namespace kelvane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
+
+class CliQueryTest : public CliTest {
+ protected:
+  CliQueryTest() {
+    stand.WriteInvoices(
+        {Invoice("00000009", "00", "20240502"), Invoice("00000010", "02", "20240503"),
+         Invoice("00000011", "01", "20240504"), Invoice("00000012", "03", "20240505", "20240506")});
+  }
+
+  // The rows printed, each a vector of its tab-separated cells.
+  std::vector<std::vector<std::string>> PrintedRows() const {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> cells;
+      std::istringstream fields(line);
+      for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+      if (!line.empty() && line.back() == '\t') cells.push_back("");
+      rows.push_back(cells);
+    }
+    return rows;
+  }
+};
+
+TEST_F(CliQueryTest, QueryPrintsOneTabSeparatedRowPerInvoiceInUtf8) {
+  EXPECT_EQ(Run({"query", "--from", "2024-05-01", "--to", "20240531"}), kExitOk);
+  // The blank voided form is passed over and the numbers close up.
+  EXPECT_EQ(out.str(),
+            "1\t正票\t3300231130\t00000009\t未导出\t\t\n"
+            "2\t负票\t3300231130\t00000011\t未导出\t\t\n"
+            "3\t正票作废\t3300231130\t00000012\t未导出\t\t\n");
+  EXPECT_THAT(err.str(), IsEmpty());
+
+  EXPECT_EQ(Run({"query", "--from", "20240504", "--to", "20240504"}), kExitOk);
+  EXPECT_THAT(PrintedRows(),
+              ElementsAre(ElementsAre("1", "负票", kCode, "00000011", "未导出", "", "")));
+  EXPECT_EQ(Run({"query", "--code", kCode, "--first", "09", "--last", "10"}), kExitOk);
+  EXPECT_THAT(PrintedRows(),
+              ElementsAre(ElementsAre("1", "正票", kCode, "00000009", "未导出", "", "")));
+}
+
+struct FormCase {
+  std::vector<std::string> selectors;
+  const char* message;
+};
+
+class CliQueryFormTest : public CliQueryTest, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(CliQueryFormTest, RefusedFormShowsTheDialogsMessageUnderTheProgramsName) {
+  std::vector<std::string> args = {"query"};
+  args.insert(args.end(), GetParam().selectors.begin(), GetParam().selectors.end());
+  EXPECT_EQ(Run(args), kExitFailure);
+  EXPECT_EQ(err.str(), std::string("kelvane-cli: ") + GetParam().message + "\n");
+  EXPECT_THAT(out.str(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CliQueryFormTest,
+    ::testing::Values(
+        FormCase{{"--from", "20240502", "--to", "20240501"}, "起始日期不能大于终止日期"},
+        FormCase{{"--first", "1", "--last", "2"}, "请输入发票代码"},
+        FormCase{{"--code", "", "--first", "1", "--last", "2"}, "请输入发票代码"},
+        FormCase{{"--code", kCode, "--last", "2"}, "请输入起始发票号码"},
+        FormCase{{"--code", kCode, "--first", "1"}, "请输入终止发票号码"},
+        // Numbers compare as texts: 9 comes after 10.
+        FormCase{{"--code", kCode, "--first", "9", "--last", "10"}, "起始号码不能大于终止号码"}));
+
+TEST_F(CliQueryTest, FailuresOfTheCoreAreItsMessagesAndStatusOne) {
+  stand.WriteDiskIni("[disk]\n");
+  EXPECT_EQ(Run({"query", "--from", "20240501", "--to", "20240531"}), kExitFailure);
+  EXPECT_EQ(err.str(), "提示: 没有税控盘接入电脑\n");
+  EXPECT_THAT(out.str(), IsEmpty());
+
+  std::filesystem::remove(stand.Program().File("libskp.so"));
+  EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240531"}), kExitFailure);
+  EXPECT_EQ(err.str(), "提示: 初始化程序失败\n");
+  EXPECT_THAT(ExportFiles(), IsEmpty());
+}
+
+TEST_F(CliQueryTest, RefusedPasswordIsAskedForUntilOneIsAcceptedAndThenStored) {
+  StorePassword("wrongpwd");
+  // Seven bytes, then four two-byte characters (eight bytes, sent and refused), then right.
+  EXPECT_EQ(
+      Run({"query", "--from", "20240501", "--to", "20240531"}, "4710471\n税控盘码\n47104710\n"),
+      kExitOk);
+  EXPECT_EQ(err.str(),
+            "税控盘编号：661551234567\n"
+            "税控盘密码：\n提示: 口令长度为8个字符，请重新输入。\n"
+            "税控盘密码：\n提示: 税控盘密码认证失败。\n"
+            "税控盘密码：\n");
+  EXPECT_THAT(PrintedRows(), SizeIs(3));
+  // Stored: the next query asks nothing.
+  EXPECT_EQ(Run({"query", "--from", "20240501", "--to", "20240531"}), kExitOk);
+  EXPECT_THAT(err.str(), IsEmpty());
+  EXPECT_THAT(PrintedRows(), SizeIs(3));
+}
+
+TEST_F(CliQueryTest, EndOfInputAtThePasswordPromptCancelsTheQuery) {
+  StorePassword("wrongpwd");
+  EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240531"}, "badpass1\n"), kExitFailure);
+  EXPECT_EQ(err.str(),
+            "税控盘编号：661551234567\n"
+            "税控盘密码：\n提示: 税控盘密码认证失败。\n"
+            "税控盘密码：\n");
+  EXPECT_THAT(out.str(), IsEmpty());
+  EXPECT_THAT(ExportFiles(), IsEmpty());
+}
+
+TEST_F(CliQueryTest, ExportWritesTheUnexportedInvoicesAndRepeatsOnlyWhenAsked) {
+  EXPECT_EQ(Run({"export", "--code", kCode, "--first", "00000009", "--last", "00000011"}), kExitOk);
+  EXPECT_EQ(err.str(), "提示: 导出完毕\n");
+  auto rows = PrintedRows();
+  ASSERT_THAT(rows, SizeIs(2));
+  EXPECT_THAT(rows[0], ElementsAre("1", "正票", kCode, "00000009", "已导出", rows[0][5], "01"));
+  EXPECT_THAT(rows[1], ElementsAre("2", "负票", kCode, "00000011", "已导出", rows[0][5], "01"));
+  EXPECT_THAT(ExportFiles(),
+              ElementsAre(HasSubstr("_00000009_01.xml"), HasSubstr("_00000011_01.xml")));
+
+  // The query lists them as exported now; nothing is left to do.
+  EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitOk);
+  EXPECT_EQ(err.str(), "提示: 所有发票之前都已经进行过导出，无须重复导出\n");
+  EXPECT_THAT(ExportFiles(), SizeIs(2));
+
+  EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504", "--repeat"}), kExitOk);
+  EXPECT_EQ(err.str(), "提示: 导出完毕\n");
+  EXPECT_THAT(PrintedRows(),
+              ElementsAre(ElementsAre("1", "正票", kCode, "00000009", "已导出", testing::_, "02"),
+                          ElementsAre("2", "负票", kCode, "00000011", "已导出", testing::_, "02")));
+  EXPECT_THAT(ExportFiles(), SizeIs(4));
+}
+
+TEST_F(CliQueryTest, ExportThatCannotWriteKeepsTheRowsAndFails) {
+  // A plain file where the output directory belongs.
+  std::ofstream(OutputPath()) << "in the way";
+  EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitFailure);
+  EXPECT_THAT(err.str(), StartsWith("提示: 导出完毕\n"));
+  EXPECT_THAT(PrintedRows(),
+              ElementsAre(ElementsAre("1", "正票", kCode, "00000009", "未导出", "", ""),
+                          ElementsAre("2", "负票", kCode, "00000011", "未导出", "", "")));
+  EXPECT_EQ(Run({"log"}), kExitOk);
+  EXPECT_THAT(out.str(), IsEmpty());
+
+  // Once the cause is gone the same command succeeds.
+  std::filesystem::remove(OutputPath());
+  EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitOk);
+  EXPECT_THAT(ExportFiles(), SizeIs(2));
+}
+
+TEST_F(CliQueryTest, LogListsTheExportsWithTheViewersFilters) {
+  ASSERT_EQ(Run({"export", "--from", "20240501", "--to", "20240531"}), kExitOk);
+  EXPECT_EQ(Run({"log"}), kExitOk);
+  auto rows = PrintedRows();
+  ASSERT_THAT(rows, SizeIs(3));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i][0], std::to_string(i + 1));
+    EXPECT_THAT(rows[i], SizeIs(5));
+  }
+
+  EXPECT_EQ(Run({"log", "--number", "00000012"}), kExitOk);
+  EXPECT_THAT(PrintedRows(),
+              ElementsAre(ElementsAre("1", "正票作废", kCode, "00000012", testing::_)));
+  EXPECT_EQ(Run({"log", "--code", kCode, "--number", "00000011"}), kExitOk);
+  EXPECT_THAT(PrintedRows(), ElementsAre(ElementsAre("1", "负票", kCode, "00000011", testing::_)));
+  EXPECT_EQ(Run({"log", "--code", "330023113"}), kExitOk);
+  EXPECT_THAT(out.str(), IsEmpty());
+
+  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  EXPECT_EQ(Run({"log"}), kExitOk);
+  EXPECT_THAT(out.str(), IsEmpty());
+  EXPECT_THAT(err.str(), IsEmpty());
+}
+
+TEST_F(CliTest, InitCreatesTheLogOnlyWhereThereIsNone) {
+  const std::string programLog = stand.Program().File("Uplog.mdb");
+  std::filesystem::remove(programLog);
+  EXPECT_EQ(Run({"init"}), kExitOk);
+  EXPECT_EQ(out.str(), "Created the empty upload log " + programLog + "\n");
+  EXPECT_TRUE(std::filesystem::exists(programLog));
+
+  TempDir other;
+  other.Write("Uplog.mdb", "exports worth keeping");
+  EXPECT_EQ(Run({"init", other.Path()}), kExitOk);
+  EXPECT_EQ(out.str(), "The upload log " + other.File("Uplog.mdb") +
+                           " is there already; it is left as it is.\n");
+  EXPECT_EQ(other.Read("Uplog.mdb"), "exports worth keeping");
+
+  EXPECT_EQ(Run({"init", other.File("missing/dir")}), kExitFailure);
+  EXPECT_THAT(err.str(), HasSubstr("could not create the upload log"));
+}
+
+}  // namespace
+}  // namespace kelvane
