@@ -1,0 +1,40 @@
+#include "gui/invoice_table.h"
+
+#include <array>
+
+#include "gui/report_list.h"
+
+namespace kelvane {
+namespace {
+
+constexpr std::array<ReportColumn, InvoiceListView::kColumnCount> kColumns = {{
+    {"序号", 40},
+    {"发票类型", 80},
+    {"发票代码", 100},
+    {"发票号码", 80},
+    {"是否导出", 60},
+    {"导出时间", 180},
+    {"导出序号", 60},
+}};
+
+}  // namespace
+
+InvoiceTable::InvoiceTable(QWidget* parent) : QTableWidget(parent) {
+  SetUpReportList(this, kColumns);
+}
+
+int InvoiceTable::RowCount() const { return rowCount(); }
+
+std::string InvoiceTable::CellText(int row, int column) const {
+  return ReportCell(this, row, column);
+}
+
+void InvoiceTable::SetCellText(int row, int column, const std::string& text) {
+  SetReportCell(this, row, column, text);
+}
+
+void InvoiceTable::InsertRow(int row) { InsertReportRow(this, row); }
+
+void InvoiceTable::DeleteAllRows() { setRowCount(0); }
+
+}  // namespace kelvane

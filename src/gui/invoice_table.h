@@ -1,0 +1,23 @@
+#pragma once
+
+// The main dialog's invoice list: a report-style list with the seven columns of a queried
+// invoice, and the core's view of it.
+
+#include <QTableWidget>
+
+#include "app/ports.h"
+
+namespace kelvane {
+
+class InvoiceTable : public QTableWidget, public InvoiceListView {
+ public:
+  explicit InvoiceTable(QWidget* parent = nullptr);
+
+  int RowCount() const override;
+  std::string CellText(int row, int column) const override;
+  void SetCellText(int row, int column, const std::string& text) override;
+  void InsertRow(int row) override;
+  void DeleteAllRows() override;
+};
+
+}  // namespace kelvane

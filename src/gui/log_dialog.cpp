@@ -1,0 +1,71 @@
+#include "gui/log_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <array>
+
+#include "gui/dialog_units.h"
+#include "gui/gbk_text.h"
+#include "gui/report_list.h"
+#include "uplog/log_listing.h"
+
+namespace kelvane {
+namespace {
+
+constexpr std::array<ReportColumn, 5> kColumns = {{
+    {"序号", 40},
+    {"发票类型", 80},
+    {"发票代码", 100},
+    {"发票号码", 80},
+    {"上传时间", 180},
+}};
+
+// The template's font is 宋体 10 point: 13 pixels, and dialog units of 1.75 pixels.
+constexpr int kFontPixels = 13;
+constexpr double kPixelsPerUnit = 1.75;
+
+}  // namespace
+
+LogDialog::LogDialog(const std::string& programDir, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      log(programDir),
+      codeEdit(new QLineEdit(this)),
+      numberEdit(new QLineEdit(this)),
+      list(new QTableWidget(this)) {
+  setWindowTitle(QStringLiteral("上传日志"));
+  setFont(SongFont(kFontPixels));
+  const DialogUnits units(kPixelsPerUnit);
+  auto* query = new QPushButton(QStringLiteral("查询"), this);
+  units.Place(query, 234, 11, 37, 14);
+  query->setDefault(true);
+  connect(query, &QPushButton::clicked, this, &LogDialog::accept);
+  units.Place(list, 7, 33, 287, 182);
+  units.Place(new QLabel(QStringLiteral("发票代码:"), this), 7, 15, 34, 8);
+  units.Place(codeEdit, 46, 12, 60, 12);
+  units.Place(new QLabel(QStringLiteral("发票号码:"), this), 115, 15, 36, 8);
+  units.Place(numberEdit, 154, 12, 60, 12);
+  SetUpReportList(list, kColumns);
+  setFixedSize(units.Rect(0, 0, 301, 222).size());
+  Fill();
+}
+
+void LogDialog::accept() { Fill(); }
+
+void LogDialog::Fill() {
+  list->setRowCount(0);
+  const std::vector<LogRow> rows = ListLog(log, ToGbk(codeEdit->text()), ToGbk(numberEdit->text()));
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+    InsertReportRow(list, row);
+    const LogRow& shown = rows[row];
+    int column = 0;
+    for (const std::string* text :
+         {&shown.number, &shown.kind, &shown.fpdm, &shown.fphm, &shown.upTime}) {
+      SetReportCell(list, row, column++, *text);
+    }
+  }
+}
+
+}  // namespace kelvane

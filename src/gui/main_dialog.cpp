@@ -1,0 +1,259 @@
+#include "gui/main_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <cstdio>
+
+#include "gui/app_icon.h"
+#include "gui/dialog_units.h"
+#include "gui/gbk_text.h"
+#include "gui/log_dialog.h"
+#include "platform/code_page.h"
+
+namespace kelvane {
+namespace {
+
+// The template's font is 宋体 9 point: 12 pixels, and dialog units of 1.5 pixels.
+constexpr int kFontPixels = 12;
+constexpr double kPixelsPerUnit = 1.5;
+const DialogUnits kUnits(kPixelsPerUnit);
+
+// Where the two group boxes begin in the template; their controls are placed inside them.
+constexpr QPoint kModeGroupOrigin(7, 7);
+constexpr QPoint kManualGroupOrigin(7, 94);
+
+// The query's date text, YYYYMMDD.
+std::string QueryDate(const QDate& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", date.year(), date.month(), date.day());
+  return text;
+}
+
+QDateEdit* MakeDatePicker(QWidget* parent) {
+  auto* picker = new QDateEdit(QDate::currentDate(), parent);
+  picker->setDisplayFormat(
+      QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::ShortFormat));
+  picker->setCalendarPopup(true);
+  return picker;
+}
+
+// Tests and accessibility tools find the controls by these names.
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+// Enter must do nothing in this window, so no button may become the default one.
+QPushButton* MakeButton(const char* text, QWidget* parent) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+MainDialog::MainDialog(const std::string& programDir, MessagePort& messages,
+                       WorkstationOptions options)
+    : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      messages(messages),
+      tray(ApplicationIcon()),
+      passwordDialog(
+          [this](PasswordDialogState& state) { return workstation->CheckPassword(state); },
+          messages, this) {
+  setWindowTitle(QStringLiteral("机动车发票导出v1.7"));
+  setWindowIcon(tray.Icon().icon());
+  const QFont font = SongFont(kFontPixels);
+  setFont(font);
+  // The frame's top line runs through the middle of the title, as the template's group boxes
+  // are drawn, so that the controls placed near the top stay clear of it. Under a style sheet
+  // some controls no longer take the window's font, so the sheet names it for all.
+  setStyleSheet(
+      QStringLiteral("* { font-family: \"%1\"; font-size: %2px; }"
+                     "QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
+                     " margin-top: 6px; }"
+                     "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }")
+          .arg(font.family())
+          .arg(font.pixelSize()));
+  CreateModeGroup();
+  CreateManualGroup();
+  setFixedSize(kUnits.Rect(0, 0, 423, 343).size());
+  workstation = std::make_unique<Workstation>(programDir, *invoiceList, messages, passwordDialog,
+                                              uiThread, LocalNow, std::move(options));
+  ConnectCommands();
+}
+
+MainDialog::~MainDialog() = default;
+
+void MainDialog::CreateModeGroup() {
+  modeGroup = Named(new QGroupBox(QStringLiteral("导出模式"), this), "modeGroup");
+  kUnits.Place(modeGroup, 7, 7, 409, 72);
+  const DialogUnits inside = kUnits.Within(kModeGroupOrigin);
+  autoExport = Named(new QRadioButton(QStringLiteral("自动导出"), modeGroup), "autoExport");
+  inside.Place(autoExport, 17, 19, 50, 10);
+  manualExport = Named(new QRadioButton(QStringLiteral("手动导出"), modeGroup), "manualExport");
+  inside.Place(manualExport, 80, 19, 50, 10);
+  // Created hidden, and nothing shows it; its command stays wired.
+  showUploadLog = Named(MakeButton("查看上传日志", modeGroup), "showUploadLog");
+  inside.Place(showUploadLog, 340, 16, 64, 14);
+  showUploadLog->hide();
+  inside.Place(new QLabel(QStringLiteral("注：自动导出将自动导出当天开具的发票"), modeGroup), 17,
+               51, 390, 10);
+  inside.Place(
+      new QLabel(QStringLiteral("手动导出需要先查询出对应的发票，再点击“导出”按钮进行导出"),
+                 modeGroup),
+      17, 65, 390, 10);
+  auto* modes = new QButtonGroup(this);
+  modes->addButton(autoExport);
+  modes->addButton(manualExport);
+}
+
+void MainDialog::CreateManualGroup() {
+  manualGroup = Named(new QGroupBox(QStringLiteral("手动导出"), this), "manualGroup");
+  kUnits.Place(manualGroup, 7, 94, 409, 244);
+  const DialogUnits inside = kUnits.Within(kManualGroupOrigin);
+
+  byDate = Named(new QRadioButton(QStringLiteral("按日期查看"), manualGroup), "byDate");
+  inside.Place(byDate, 17, 110, 58, 10);
+  inside.Place(new QLabel(QStringLiteral("从"), manualGroup), 80, 107, 10, 10);
+  dateFrom = Named(MakeDatePicker(manualGroup), "dateFrom");
+  inside.Place(dateFrom, 92, 105, 80, 14);
+  inside.Place(new QLabel(QStringLiteral("至"), manualGroup), 180, 107, 10, 10);
+  dateTo = Named(MakeDatePicker(manualGroup), "dateTo");
+  inside.Place(dateTo, 192, 105, 80, 14);
+
+  byNumber = Named(new QRadioButton(QStringLiteral("按号码查看"), manualGroup), "byNumber");
+  inside.Place(byNumber, 17, 135, 58, 10);
+  inside.Place(new QLabel(QStringLiteral("发票代码："), manualGroup), 80, 133, 42, 10);
+  invoiceCode = Named(new QLineEdit(manualGroup), "invoiceCode");
+  inside.Place(invoiceCode, 122, 131, 70, 14);
+  inside.Place(new QLabel(QStringLiteral("发票号码："), manualGroup), 200, 133, 42, 10);
+  numberFrom = Named(new QLineEdit(manualGroup), "numberFrom");
+  inside.Place(numberFrom, 242, 131, 60, 14);
+  inside.Place(new QLabel(QStringLiteral("至"), manualGroup), 308, 133, 10, 10);
+  numberTo = Named(new QLineEdit(manualGroup), "numberTo");
+  inside.Place(numberTo, 320, 131, 60, 14);
+  queryKind = new QButtonGroup(this);
+  queryKind->addButton(byDate);
+  queryKind->addButton(byNumber);
+
+  query = Named(MakeButton("查询", manualGroup), "query");
+  inside.Place(query, 330, 149, 50, 16);
+  invoiceList = Named(new InvoiceTable(manualGroup), "invoiceList");
+  inside.Place(invoiceList, 7, 174, 409, 127);
+  allowRepeat = Named(new QCheckBox(QStringLiteral("允许重复导出"), manualGroup), "allowRepeat");
+  inside.Place(allowRepeat, 250, 312, 70, 10);
+  exportButton = Named(MakeButton("导出", manualGroup), "export");
+  inside.Place(exportButton, 330, 309, 50, 16);
+}
+
+void MainDialog::ConnectCommands() {
+  connect(autoExport, &QRadioButton::clicked, this, &MainDialog::SwitchToAutomatic);
+  connect(manualExport, &QRadioButton::clicked, this, &MainDialog::SwitchToManual);
+  connect(showUploadLog, &QPushButton::clicked, this, &MainDialog::ShowUploadLog);
+  connect(query, &QPushButton::clicked, this, &MainDialog::Query);
+  connect(exportButton, &QPushButton::clicked, this,
+          [this] { workstation->ExportListed(allowRepeat->isChecked()); });
+  connect(&tray, &TrayIcon::ShowWindowRequested, this, &MainDialog::ShowFromTray);
+  connect(&tray, &TrayIcon::ExitRequested, this, &MainDialog::ExitProgram);
+}
+
+void MainDialog::Initialise() {
+  if (!workstation->BindLibrary()) return;
+  const bool automatic = workstation->ProgramSettings().AutoMode();
+  (automatic ? autoExport : manualExport)->setChecked(true);
+  if (automatic) workstation->SwitchToAutomatic();
+  ApplyMode(automatic, true);
+  byDate->setChecked(true);
+}
+
+void MainDialog::accept() {}
+
+void MainDialog::reject() {
+  if (TrayIcon::Available()) {
+    hide();
+  } else {
+    showMinimized();
+  }
+}
+
+void MainDialog::ExitProgram() {
+  workstation->ExitProgram();
+  tray.Remove();
+  done(QDialog::Rejected);
+}
+
+void MainDialog::Query() {
+  if (byDate->isChecked()) {
+    const std::string from = QueryDate(dateFrom->date());
+    const std::string to = QueryDate(dateTo->date());
+    if (from > to) {
+      messages.ShowMessage(Gbk("起始日期不能大于终止日期"), {});
+      return;
+    }
+    workstation->InvoiceQuery(nullptr, nullptr, nullptr, from.c_str(), to.c_str(), false);
+    return;
+  }
+  const std::string code = ToGbk(invoiceCode->text());
+  const std::string first = ToGbk(numberFrom->text());
+  const std::string last = ToGbk(numberTo->text());
+  const char* refusal = code.empty()    ? "请输入发票代码"
+                        : first.empty() ? "请输入起始发票号码"
+                        : last.empty()  ? "请输入终止发票号码"
+                        // Compared as texts, as the disk's numbers are.
+                        : first > last ? "起始号码不能大于终止号码"
+                                       : nullptr;
+  if (refusal != nullptr) {
+    messages.ShowMessage(Gbk(refusal), {});
+    return;
+  }
+  workstation->InvoiceQuery(code.c_str(), first.c_str(), last.c_str(), nullptr, nullptr, false);
+}
+
+void MainDialog::SwitchToAutomatic() {
+  workstation->SwitchToAutomatic();
+  ApplyMode(true, false);
+}
+
+void MainDialog::SwitchToManual() {
+  workstation->SwitchToManual();
+  ApplyMode(false, false);
+}
+
+void MainDialog::ShowUploadLog() {
+  LogDialog viewer(workstation->ProgramDir());
+  viewer.exec();
+}
+
+void MainDialog::ShowFromTray() {
+  // A minimised window comes back minimised, as it was.
+  show();
+  raise();
+  activateWindow();
+}
+
+void MainDialog::ApplyMode(bool automatic, bool centre) {
+  // Out of view in automatic mode, and out of reach too: the list belongs to the worker then.
+  manualGroup->setVisible(!automatic);
+  const QSize outer = automatic ? kAutomaticSize : kManualSize;
+  // A window manager's frame counts in the size; without one the window itself measures it.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  setFixedSize(outer - frame);
+  if (centre) {
+    const QRect area = screen()->availableGeometry();
+    move(area.left() + (area.width() - outer.width()) / 2,
+         area.top() + (area.height() - outer.height()) / 2);
+  }
+  update();
+}
+
+}  // namespace kelvane

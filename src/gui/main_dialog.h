@@ -1,0 +1,102 @@
+#pragma once
+
+// The program's main window "机动车发票导出v1.7": the export mode, the manual query form, the
+// invoice list and the export controls. It owns the Workstation and the widgets that serve
+// it as ports, and the icon in the notification area. Closing it only hides it; the tray's
+// "退出" ends it, after which finished() is emitted.
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "app/workstation.h"
+#include "gui/invoice_table.h"
+#include "gui/password_dialog.h"
+#include "gui/tray_icon.h"
+#include "gui/ui_thread.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kelvane {
+
+class MainDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Outer window sizes of the two modes; in automatic mode only the mode group is in view.
+  static constexpr QSize kAutomaticSize{641, 151};
+  static constexpr QSize kManualSize{641, 546};
+
+  // The window with its controls and the icon; the core works in `programDir` (ending with
+  // "/") with `options` and shows its messages through `messages`, which must outlive the
+  // window.
+  MainDialog(const std::string& programDir, MessagePort& messages, WorkstationOptions options = {});
+  ~MainDialog() override;
+
+  // Binds the tax-disk library and applies the stored mode: window size and place, and in
+  // automatic mode the worker. When the binding fails the window keeps its first size and
+  // no mode is selected.
+  void Initialise();
+
+  // Enter: nothing.
+  void accept() override;
+  // Escape and the close box: hidden while the icon can bring the window back, else
+  // minimised.
+  void reject() override;
+
+  // The tray's "退出": the worker's pass finished, the library released, the icon removed,
+  // the window ended.
+  void ExitProgram();
+
+  Workstation& Core() { return *workstation; }
+  TrayIcon& Tray() { return tray; }
+
+ private:
+  void CreateModeGroup();
+  void CreateManualGroup();
+  void ConnectCommands();
+
+  void Query();
+  void SwitchToAutomatic();
+  void SwitchToManual();
+  void ShowUploadLog();
+  void ShowFromTray();
+
+  // Shows the controls of the mode and gives the window the mode's outer size, either
+  // centred in the screen's work area or keeping its top-left corner.
+  void ApplyMode(bool automatic, bool centre);
+
+  MessagePort& messages;
+  QtUiThread uiThread;
+  TrayIcon tray;
+
+  QGroupBox* modeGroup;
+  QRadioButton* autoExport;
+  QRadioButton* manualExport;
+  QPushButton* showUploadLog;
+
+  QGroupBox* manualGroup;
+  QButtonGroup* queryKind;
+  QRadioButton* byDate;
+  QRadioButton* byNumber;
+  QDateEdit* dateFrom;
+  QDateEdit* dateTo;
+  QLineEdit* invoiceCode;
+  QLineEdit* numberFrom;
+  QLineEdit* numberTo;
+  QPushButton* query;
+  InvoiceTable* invoiceList;
+  QCheckBox* allowRepeat;
+  QPushButton* exportButton;
+
+  PasswordDialog passwordDialog;
+  std::unique_ptr<Workstation> workstation;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,36 @@
+#include "gui/message_boxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include "gui/gbk_text.h"
+
+namespace kelvane {
+
+MessageBoxes::MessageBoxes(QString applicationName) : applicationName(std::move(applicationName)) {}
+
+void MessageBoxes::ShowMessage(const std::string& text, const std::string& caption) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) return;
+  if (QThread::currentThread() == application->thread()) {
+    ShowOnUiThread(text, caption);
+    return;
+  }
+  // The user-interface thread never waits for this thread without handling its events, so
+  // the blocking call cannot stall.
+  QMetaObject::invokeMethod(
+      application, [&] { ShowOnUiThread(text, caption); }, Qt::BlockingQueuedConnection);
+}
+
+void MessageBoxes::ShowOnUiThread(const std::string& text, const std::string& caption) {
+  QWidget* owner = QApplication::activeModalWidget();
+  if (owner == nullptr) owner = QApplication::activeWindow();
+  QMessageBox box(QMessageBox::NoIcon, caption.empty() ? applicationName : FromGbk(caption),
+                  FromGbk(text), QMessageBox::Ok, owner);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+  box.exec();
+}
+
+}  // namespace kelvane

@@ -1,0 +1,60 @@
+#include "gui/password_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "gui/dialog_units.h"
+#include "gui/gbk_text.h"
+#include "platform/code_page.h"
+
+namespace kelvane {
+
+PasswordDialog::PasswordDialog(Check check, MessagePort& messages, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      check(std::move(check)),
+      messages(messages),
+      diskNumberEdit(new QLineEdit(this)),
+      passwordEdit(new QLineEdit(this)) {
+  setWindowTitle(QStringLiteral("欢迎使用税控盘"));
+  setFont(SongFont(12));
+  const DialogUnits units(1.5);
+  units.Place(new QLabel(QStringLiteral("税控盘编号："), this), 10, 13, 52, 10);
+  units.Place(diskNumberEdit, 62, 11, 116, 14);
+  diskNumberEdit->setReadOnly(true);
+  units.Place(new QLabel(QStringLiteral("税控盘密码："), this), 10, 33, 52, 10);
+  units.Place(passwordEdit, 62, 31, 116, 14);
+  passwordEdit->setEchoMode(QLineEdit::Password);
+
+  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  units.Place(ok, 62, 54, 50, 14);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &PasswordDialog::accept);
+  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  units.Place(cancel, 128, 54, 50, 14);
+  cancel->setAutoDefault(false);
+  connect(cancel, &QPushButton::clicked, this, &PasswordDialog::reject);
+  setFixedSize(units.Rect(0, 0, 190, 76).size());
+}
+
+bool PasswordDialog::Run(PasswordDialogState& runState) {
+  state = &runState;
+  diskNumberEdit->setText(FromGbk(runState.diskNumber));
+  passwordEdit->setText(FromGbk(runState.password));
+  passwordEdit->setFocus();
+  const bool accepted = exec() == QDialog::Accepted;
+  state = nullptr;
+  return accepted;
+}
+
+void PasswordDialog::accept() {
+  // Enter in a box when the dialog is not running for a state has nothing to check.
+  if (state == nullptr) return;
+  state->password = ToGbk(passwordEdit->text());
+  PasswordCheckResult result = check(*state);
+  if (!result.message.empty()) messages.ShowMessage(result.message, Gbk("提示"));
+  if (result.accepted) QDialog::accept();
+}
+
+}  // namespace kelvane

@@ -1,0 +1,38 @@
+#pragma once
+
+// The password dialog "欢迎使用税控盘": the disk number, read-only, and the password, masked.
+// OK checks the password and shows the check's message; the dialog closes with OK only when
+// the check accepted it, and stays open for another try otherwise. What a showing leaves
+// lives in the state it was run with, so the next showing starts from it.
+
+#include <QDialog>
+#include <functional>
+
+#include "app/ports.h"
+#include "taxdisk/password_check.h"
+
+class QLineEdit;
+
+namespace kelvane {
+
+class PasswordDialog : public QDialog, public PasswordPrompt {
+ public:
+  // What OK does with the typed password (the core's CheckPassword).
+  using Check = std::function<PasswordCheckResult(PasswordDialogState&)>;
+
+  PasswordDialog(Check check, MessagePort& messages, QWidget* parent = nullptr);
+
+  // Runs the dialog modally over `state`; true when a check accepted the password.
+  bool Run(PasswordDialogState& state) override;
+
+  void accept() override;
+
+ private:
+  Check check;
+  MessagePort& messages;
+  QLineEdit* diskNumberEdit;
+  QLineEdit* passwordEdit;
+  PasswordDialogState* state = nullptr;  // while Run runs
+};
+
+}  // namespace kelvane

@@ -1,0 +1,41 @@
+#include "gui/program.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include "gui/main_dialog.h"
+#include "gui/message_boxes.h"
+#include "platform/autostart.h"
+#include "platform/instance_lock.h"
+#include "platform/paths.h"
+
+namespace kelvane {
+
+QString ApplicationName(const char* argv0) {
+  std::string path = ExecutablePath();
+  if (path.empty() && argv0 != nullptr) path = argv0;
+  return QFileInfo(QString::fromLocal8Bit(path.c_str())).completeBaseName();
+}
+
+int RunProgram(int argc, char** argv) {
+  InstanceLock instance;
+  if (!instance.Acquire()) return 0;
+  // Rewritten at every start, so that a moved program is found at its new place.
+  WriteAutostartEntry(ExecutablePath());
+
+  QApplication application(argc, argv);
+  // Hidden, the window is still the program; only "退出" ends it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  MessageBoxes messages(ApplicationName(argc > 0 ? argv[0] : nullptr));
+  {
+    MainDialog dialog(ProgramDir(), messages);
+    // Not quit(), which first asks the windows to close, and the window refuses that.
+    QObject::connect(&dialog, &QDialog::finished, &application, [] { QApplication::exit(0); });
+    dialog.Initialise();
+    dialog.show();
+    application.exec();
+  }
+  return 0;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,99 @@
+// The password dialog over a scripted check: what it shows, when it closes, and what it leaves
+// in the state for the next showing.
+
+#include "gui/password_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <deque>
+
+#include "gui_test_support.h"
+#include "platform/code_page.h"
+
+namespace kelvane {
+namespace {
+
+class PasswordDialogTest : public testing::Test {
+ protected:
+  // The check answers from `answers`, one per OK, and records what it was asked.
+  PasswordCheckResult Check(PasswordDialogState& state) {
+    checked.push_back(state.password);
+    PasswordCheckResult result = answers.front();
+    answers.pop_front();
+    if (result.accepted) state.authResult = -1;
+    return result;
+  }
+
+  static QLineEdit* Edit(QWidget* dialog, int index) {
+    return dialog->findChildren<QLineEdit*>().at(index);
+  }
+  static QPushButton* Button(QWidget* dialog, const char* text) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+      if (button->text() == QString::fromUtf8(text)) return button;
+    }
+    return nullptr;
+  }
+  // Types each password and presses OK; what the dialog showed first goes to `seen`.
+  void TypeAndConfirm(std::vector<QString> passwords) {
+    OnNextModal([this, passwords](QWidget* dialog) {
+      seenTitle = dialog->windowTitle();
+      seenDiskNumber = Edit(dialog, 0)->text();
+      seenPassword = Edit(dialog, 1)->text();
+      for (const QString& password : passwords) {
+        Edit(dialog, 1)->setText(password);
+        QTest::keyClick(Edit(dialog, 1), Qt::Key_Return);
+      }
+      if (dialog->isVisible()) Button(dialog, "取消")->click();
+    });
+  }
+
+  std::deque<PasswordCheckResult> answers;
+  std::vector<std::string> checked;
+  RecordingMessages messages;
+  PasswordDialog dialog{[this](PasswordDialogState& state) { return Check(state); }, messages};
+  PasswordDialogState state{"661551234567", "", 0, ""};
+  QString seenTitle, seenDiskNumber, seenPassword;
+};
+
+TEST_F(PasswordDialogTest, ShowsTheDiskNumberReadOnlyAndThePasswordMasked) {
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("欢迎使用税控盘"));
+  EXPECT_TRUE(Edit(&dialog, 0)->isReadOnly());
+  EXPECT_EQ(Edit(&dialog, 1)->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(Button(&dialog, "确定")->isDefault());
+}
+
+TEST_F(PasswordDialogTest, StaysOpenAfterARefusalAndClosesOnAcceptance) {
+  answers = {{false, Gbk("税控盘密码认证失败。")}, {true, ""}};
+  TypeAndConfirm({"11111111", QStringLiteral("密码正确")});
+  EXPECT_TRUE(dialog.Run(state));
+  EXPECT_EQ(seenTitle, QStringLiteral("欢迎使用税控盘"));
+  EXPECT_EQ(seenDiskNumber, "661551234567");
+  EXPECT_EQ(checked, (std::vector<std::string>{"11111111", Gbk("密码正确")}));
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message("税控盘密码认证失败。", "提示")});
+  EXPECT_EQ(state.password, Gbk("密码正确"));
+}
+
+TEST_F(PasswordDialogTest, CancelReturnsFalseAndTheNextShowingStartsFromTheLastPassword) {
+  answers = {{false, Gbk("口令长度为8个字符，请重新输入。")}};
+  TypeAndConfirm({"1234567"});
+  EXPECT_FALSE(dialog.Run(state));
+  EXPECT_EQ(state.password, "1234567");
+
+  TypeAndConfirm({});
+  EXPECT_FALSE(dialog.Run(state));
+  EXPECT_EQ(seenPassword, "1234567");
+  EXPECT_EQ(checked, std::vector<std::string>{"1234567"});
+}
+
+TEST_F(PasswordDialogTest, CharactersWithoutAGbkFormAreSentAsQuestionMarks) {
+  answers = {{false, ""}};
+  TypeAndConfirm({QStringLiteral("abc😀defg")});
+  EXPECT_FALSE(dialog.Run(state));
+  EXPECT_EQ(checked, std::vector<std::string>{"abc?defg"});
+}
+
+}  // namespace
+}  // namespace kelvane

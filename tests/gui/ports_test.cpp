@@ -1,0 +1,125 @@
+// The widget side of the core's ports that other threads use: the message box and the
+// user-interface thread.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "gui/message_boxes.h"
+#include "gui/ui_thread.h"
+#include "gui_test_support.h"
+#include "platform/code_page.h"
+
+namespace kelvane {
+namespace {
+
+struct SeenBox {
+  QString title;
+  QString text;
+};
+
+// Closes the next message box once it is open, noting what it showed.
+void CloseNextBox(SeenBox* seen) {
+  OnNextModal([seen](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    seen->title = box->windowTitle();
+    seen->text = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+}
+
+TEST(MessageBoxesTest, AnEmptyCaptionShowsTheApplicationName) {
+  MessageBoxes boxes(QStringLiteral("kelvane"));
+  SeenBox seen;
+  CloseNextBox(&seen);
+  boxes.ShowMessage(Gbk("请输入发票代码"), "");
+  EXPECT_EQ(seen.title, "kelvane");
+  EXPECT_EQ(seen.text, QStringLiteral("请输入发票代码"));
+
+  CloseNextBox(&seen);
+  boxes.ShowMessage(Gbk("导出完毕"), Gbk("提示"));
+  EXPECT_EQ(seen.title, QStringLiteral("提示"));
+}
+
+TEST(MessageBoxesTest, AnotherThreadsBoxIsShownOnTheUiThreadAndWaitedFor) {
+  MessageBoxes boxes(QStringLiteral("kelvane"));
+  SeenBox seen;
+  std::atomic<bool> returned = false;
+  QThread* shownOn = nullptr;
+  OnNextModal([&](QWidget* modal) {
+    shownOn = QThread::currentThread();
+    // The worker is still inside the call while its box is open.
+    QTest::qWait(50);
+    EXPECT_FALSE(returned);
+    seen.text = qobject_cast<QMessageBox*>(modal)->text();
+    qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+  });
+  std::thread worker([&] {
+    boxes.ShowMessage(Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), Gbk("提示"));
+    returned = true;
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return returned.load(); }, 5000));
+  worker.join();
+  EXPECT_EQ(shownOn, qApp->thread());
+  EXPECT_EQ(seen.text, QStringLiteral("税控盘无法使用，密码被锁定，请到税务局解锁"));
+}
+
+TEST(QtUiThreadTest, PostedTasksRunOnTheUiThreadInOrder) {
+  QtUiThread ui;
+  std::vector<int> ran;
+  std::vector<QThread*> threads;
+  std::thread poster([&] {
+    for (int i = 0; i < 3; ++i) {
+      ui.Post([&, i] {
+        ran.push_back(i);
+        threads.push_back(QThread::currentThread());
+      });
+    }
+  });
+  poster.join();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 3; }, 5000));
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(threads, std::vector<QThread*>(3, qApp->thread()));
+}
+
+TEST(QtUiThreadTest, WaitingRunsWhatTheWaitedForThreadPostsAndEndsWhenTheEventIsSet) {
+  QtUiThread ui;
+  ManualResetEvent done;
+  bool taskRan = false;
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The worker needs the user-interface thread before it can finish.
+    ManualResetEvent answered;
+    ui.Post([&] {
+      taskRan = true;
+      answered.Set();
+    });
+    answered.Wait(std::chrono::seconds(10));
+    done.Set();
+  });
+  ui.WaitWhileHandlingEvents(done);
+  EXPECT_TRUE(done.IsSet());
+  EXPECT_TRUE(taskRan);
+  worker.join();
+}
+
+TEST(QtUiThreadTest, TasksStillQueuedWhenThePortGoesAreDropped) {
+  bool ran = false;
+  {
+    QtUiThread ui;
+    ui.Post([&] { ran = true; });
+  }
+  QTest::qWait(20);
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace kelvane
