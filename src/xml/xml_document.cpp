@@ -129,9 +129,11 @@ bool XmlDocument::PlanSplice(Insertion& plan) const {
 }
 
 bool XmlDocument::InsertElement(const char* name, const char* value, int flags) {
-  if (name == nullptr || *name == '\0') return false;
+  if (name == nullptr) return false;
   std::string_view tagName(name);
-  if (tagName.size() + 3 > static_cast<size_t>(kMaxEndTagLength)) return false;
+  if (!IsElementName(tagName) || tagName.size() + 3 > static_cast<size_t>(kMaxEndTagLength)) {
+    return false;
+  }
   const bool childMode = (flags & kChildMode) != 0;
   if (childMode && (currentIndex_ == 0 || nodeType_ != kElement)) return false;
 
@@ -224,7 +226,9 @@ bool XmlDocument::InsertElement(const char* name, const char* value, int flags) 
 }
 
 bool XmlDocument::SetAttribute(const char* name, const char* value) {
-  if (name == nullptr || *name == '\0' || currentIndex_ == 0 || nodeType_ != kElement) return false;
+  if (name == nullptr || !IsAttributeName(name) || currentIndex_ == 0 || nodeType_ != kElement) {
+    return false;
+  }
   const ElementRecord& element = elements_[currentIndex_];
   // The search stops before the tag's closing ">", or "/>" for an empty-element tag, so that a
   // new attribute goes in front of them.
@@ -253,6 +257,20 @@ bool XmlDocument::SetAttribute(const char* name, const char* value) {
   scratch_ += '"';
   const int64_t grown = static_cast<int64_t>(scratch_.size()) - removed;
   if (element.StartTagLength() + grown > kMaxStartTagLength) return false;
+  if (!span.regular) {
+    // Stray quotes, bare values or lone characters: make sure the tag still ends where it did.
+    const int tagEnd = element.start + element.StartTagLength();
+    const std::string changed = documentText_.substr(element.start, pos - element.start) +
+                                scratch_ +
+                                documentText_.substr(pos + removed, tagEnd - pos - removed);
+    TokenCursor cursor{changed};
+    ScannedNode node;
+    if (ScanNode(cursor, node) != kElement || node.length != static_cast<int>(changed.size()) ||
+        node.name != StartTagName(currentIndex_) ||
+        ((node.flags & kEmptyElementFlag) != 0) != emptyTag) {
+      return false;
+    }
+  }
   if (!Splice(pos, removed, scratch_)) return false;
   const int delta = static_cast<int>(grown);
   ElementRecord& changed = elements_[currentIndex_];

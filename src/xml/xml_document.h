@@ -51,14 +51,18 @@ class XmlDocument {
 
   // Inserts <name>value</name> after the current element at the current level (or after the
   // current non-element node); it becomes the current element. False, with nothing changed,
-  // for a null or empty name or one whose end tag would be longer than 1,023 bytes.
+  // for a name the parse would not read back as this element's name (empty, not starting
+  // like a name, holding white space, "/" or ">") or one whose end tag would be longer than
+  // 1,023 bytes.
   bool AppendElement(const char* name, const char* value = nullptr, int flags = 0);
   // The same as a child of the current element, after the current child; the new element
   // becomes the current child. False, with nothing changed, without a current element.
   bool AppendChildElement(const char* name, const char* value = nullptr, int flags = 0);
   // Sets or replaces an attribute in the start tag of the current element; the value is
   // written in double quotes with all five markup characters escaped. False, with nothing
-  // changed, without a current element or when the start tag would outgrow its record.
+  // changed, without a current element, for a name that is no single attribute name, when the
+  // start tag would outgrow its record, or when a malformed tag would no longer end where it
+  // did.
   bool SetAttribute(const char* name, const char* value);
   // The current element becomes the parent; there is no current element or child afterwards.
   bool EnterElement();

@@ -290,6 +290,16 @@ std::string ScannedNode::Message() const {
 
 int TagNameEnd(std::string_view text, int from) { return kTagNameEnds.Find(text, from); }
 
+bool IsElementName(std::string_view name) {
+  return !name.empty() && StartsName(static_cast<unsigned char>(name[0])) &&
+         TagNameEnd(name, 0) == static_cast<int>(name.size());
+}
+
+bool IsAttributeName(std::string_view name) {
+  return !name.empty() && kAttributeNameEnds.Find(name, 0) == static_cast<int>(name.size()) &&
+         name.find_first_of("\"'") == std::string_view::npos;
+}
+
 int ScanNode(TokenCursor& cursor, ScannedNode& node) {
   node.start = cursor.next;
   node.flags = 0;
@@ -352,6 +362,7 @@ AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view nam
         return span;
       }
       // A "/", "?" or unclosed quote inside the tag: step over it.
+      span.regular = false;
       cursor.next = NextCharacter(tag, cursor.tokenStart);
       span.insertAt = cursor.next;
       afterEquals = false;
@@ -359,6 +370,7 @@ AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view nam
     }
     if (afterEquals) {
       afterEquals = false;
+      if (token != TagToken::kQuoted) span.regular = false;
       span.insertAt = cursor.tokenEnd;
       if (span.found) {
         span.hasValue = true;
@@ -374,6 +386,9 @@ AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view nam
       continue;
     }
     if (span.found) return span;  // the wanted attribute stands without a value
+    if (token != TagToken::kName || cursor.Token().find_first_of("\"'") != std::string_view::npos) {
+      span.regular = false;
+    }
     span.insertAt = cursor.tokenEnd;
     if (token == TagToken::kName && Matches(cursor.Token(), name, lookup, ignoreCase)) {
       span.found = true;

@@ -62,6 +62,12 @@ int ScanNode(TokenCursor& cursor, ScannedNode& node);
 // the end of the text.
 int TagNameEnd(std::string_view text, int from);
 
+// Whether "<name>" is read as a start tag with all of `name` as its name.
+bool IsElementName(std::string_view name);
+// Whether `name` is read back as one attribute name: no white space, "=", ">", "/", "?" or
+// quote in it.
+bool IsAttributeName(std::string_view name);
+
 // Tokens of a start tag or processing instruction, read by NextTagToken.
 enum class TagToken {
   kName,    // runs to "=", white space, ">", "/" or "?"
@@ -96,6 +102,10 @@ struct AttributeSpan {
   int valueStart = 0;  // the value as written, quotes included
   int valueEnd = 0;
   int insertAt = 0;  // after the last name or value: where a new attribute goes
+  // Every token read was a name without quotes, "=", or a quoted value after "=": the node
+  // scanner reads such a tag the same way, so changing a value or adding an attribute cannot
+  // move the tag's end.
+  bool regular = true;
 };
 
 // Looks for attribute `name` in a tag from `from`, the end of the tag's name; `tag` ends

@@ -146,6 +146,30 @@ TEST_F(Built, NewAttributesKeepTheTagsMeaning) {
   }
 }
 
+TEST_F(Built, MalformedTagsKeepTheirEnd) {
+  // The parse reads one start tag up to the ">" after the quoted "c>d"; replacing the bare value
+  // of a would end the tag at that ">" instead, so it is refused.
+  Load("<r a=b=\"c>d\">t</r>");
+  EXPECT_FALSE(doc.SetAttribute("a", "v"));
+  ExpectText("<r a=b=\"c>d\">t</r>");
+  EXPECT_TRUE(doc.SetAttribute("n", "v"));
+  ExpectText("<r a=b=\"c>d\" n=\"v\">t</r>");
+}
+
+TEST_F(Built, NamesThatWouldReadBackOtherwiseAreRefused) {
+  doc.SetText("<r/>");
+  ASSERT_EQ(doc.FindNextNode(XmlDocument::kElement), XmlDocument::kElement);
+  for (const char* name : {"a b", "1a", "-a", "a/", "a>", " a", "a\r\n"}) {
+    EXPECT_FALSE(doc.AppendChildElement(name)) << name;
+  }
+  for (const char* name : {"x y", "x=", "\"x", "a'b", "a/", "a?", "a>"}) {
+    EXPECT_FALSE(doc.SetAttribute(name, "v")) << name;
+  }
+  EXPECT_TRUE(doc.AppendChildElement(Gbk("发票").c_str()));
+  EXPECT_TRUE(doc.SetAttribute("xmlns:xsi", "v"));
+  ExpectText("<r xmlns:xsi=\"v\">\r\n<" + Gbk("发票") + "></" + Gbk("发票") + ">\r\n</r>");
+}
+
 TEST_F(Built, AttributeNamesIgnoreCaseOnlyWithTheFlag) {
   Load("<a X=\"1\"/>");
   ASSERT_TRUE(doc.SetAttribute("x", "2"));
