@@ -244,16 +244,27 @@ void MainDialog::ShowFromTray() {
 void MainDialog::ApplyMode(bool automatic, bool centre) {
   // Out of view in automatic mode, and out of reach too: the list belongs to the worker then.
   manualGroup->setVisible(!automatic);
-  const QSize outer = automatic ? kAutomaticSize : kManualSize;
-  // A window manager's frame counts in the size; without one the window itself measures it.
-  const QSize frame = frameGeometry().size() - geometry().size();
-  setFixedSize(outer - frame);
+  modeSize = automatic ? kAutomaticSize : kManualSize;
+  FitToModeSize();
   if (centre) {
     const QRect area = screen()->availableGeometry();
-    move(area.left() + (area.width() - outer.width()) / 2,
-         area.top() + (area.height() - outer.height()) / 2);
+    move(area.left() + (area.width() - modeSize.width()) / 2,
+         area.top() + (area.height() - modeSize.height()) / 2);
   }
   update();
+}
+
+void MainDialog::FitToModeSize() {
+  // Without a window manager's frame the window itself measures the mode's size.
+  fittedFrame = frameGeometry().size() - geometry().size();
+  setFixedSize(modeSize - fittedFrame);
+}
+
+void MainDialog::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  if (modeSize.isValid() && frameGeometry().size() - geometry().size() != fittedFrame) {
+    FitToModeSize();
+  }
 }
 
 }  // namespace kelvane

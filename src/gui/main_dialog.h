@@ -57,6 +57,11 @@ class MainDialog : public QDialog {
   Workstation& Core() { return *workstation; }
   TrayIcon& Tray() { return tray; }
 
+ protected:
+  // A window manager adds its frame only once the window is shown; the window is then made
+  // smaller so that the frame and the window together keep the mode's size.
+  void moveEvent(QMoveEvent* event) override;
+
  private:
   void CreateModeGroup();
   void CreateManualGroup();
@@ -71,8 +76,12 @@ class MainDialog : public QDialog {
   // Shows the controls of the mode and gives the window the mode's outer size, either
   // centred in the screen's work area or keeping its top-left corner.
   void ApplyMode(bool automatic, bool centre);
+  // Sizes the window so that with its frame, as far as it is known, it measures modeSize.
+  void FitToModeSize();
 
   MessagePort& messages;
+  QSize modeSize;     // the outer size of the mode in view; invalid before a mode is selected
+  QSize fittedFrame;  // the frame's share of the size when the window was last fitted
   QtUiThread uiThread;
   TrayIcon tray;
 
