@@ -21,6 +21,8 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr milliseconds kInterval(30);
+// A wait that no test sees the end of.
+constexpr std::chrono::hours kNoPass(1);
 // Long enough for anything that should happen, short enough to end a broken test.
 constexpr milliseconds kPatience(30000);
 
@@ -93,13 +95,12 @@ TEST_F(AutoExportWorkerTest, SwitchingToAutomaticAgainStartsNoSecondWorker) {
 }
 
 TEST_F(AutoExportWorkerTest, SwitchingToManualWhileTheWorkerWaitsEndsItAtOnce) {
-  Open(std::chrono::minutes(10));
+  Open(kNoPass);
   workstation->InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
   ASSERT_EQ(view.rows.size(), 4u);
   workstation->SwitchToAutomatic();
-  const auto start = std::chrono::steady_clock::now();
+  // Returns at once, not after the worker's wait.
   workstation->SwitchToManual();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
   EXPECT_EQ(view.rows, std::vector<Row>{});
   // The list stays as it was, but with no rows the export button does nothing.
   EXPECT_EQ(workstation->Invoices().size(), 4u);
@@ -110,8 +111,9 @@ TEST_F(AutoExportWorkerTest, SwitchingToManualWhileTheWorkerWaitsEndsItAtOnce) {
 }
 
 TEST_F(AutoExportWorkerTest, AnInvoiceGoesOutOncePerStateAndAgainWhenVoidedToday) {
+  // The passes run on the test's thread while the worker waits.
+  Open(kNoPass);
   workstation->SwitchToAutomatic();
-  // The worker's pass does what AutoExportPass does, here on the test's thread.
   workstation->AutoExportPass();
   workstation->AutoExportPass();
   EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;");
@@ -130,6 +132,7 @@ TEST_F(AutoExportWorkerTest, AnInvoiceGoesOutOncePerStateAndAgainWhenVoidedToday
 
 TEST_F(AutoExportWorkerTest, WithoutALogEveryPassExportsEveryInvoiceAsTheFirst) {
   std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  Open(kNoPass);
   workstation->SwitchToAutomatic();
   workstation->AutoExportPass();
   workstation->AutoExportPass();

@@ -1,5 +1,7 @@
 #include "workstation_test_support.h"
 
+#include <memory>
+
 namespace kelvane {
 
 void RecordingMessages::ShowMessage(const std::string& text, const std::string& caption) {
@@ -20,12 +22,13 @@ std::vector<std::thread::id> RecordingMessages::Threads() {
 
 void UiThreadMessages::ShowMessage(const std::string& text, const std::string& caption) {
   if (std::this_thread::get_id() == uiThreadId) return shown.ShowMessage(text, caption);
-  ManualResetEvent closed;
-  uiThread.Post([&] {
+  // Shared with the task: Set may still be notifying when this wait has returned.
+  auto closed = std::make_shared<ManualResetEvent>();
+  uiThread.Post([this, &text, &caption, closed] {
     shown.ShowMessage(text, caption);
-    closed.Set();
+    closed->Set();
   });
-  while (!closed.Wait(std::chrono::hours(1))) {
+  while (!closed->Wait(std::chrono::hours(1))) {
   }
 }
 
