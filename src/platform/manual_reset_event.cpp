@@ -3,10 +3,10 @@
 namespace kelvane {
 
 void ManualResetEvent::Set() {
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    set = true;
-  }
+  // Notify under the lock: a waiter that returns may destroy the event at once, and the
+  // notification must not touch it after that.
+  std::lock_guard<std::mutex> lock(mutex);
+  set = true;
   changed.notify_all();
 }
 
