@@ -34,6 +34,13 @@ constexpr ByteStops kValueEnds(" \t\n\r>");
 
 const ByteStops& ClosingQuote(char quote) { return quote == '"' ? kQuotationMark : kApostrophe; }
 
+bool HasQuote(std::string_view text) {
+  for (const char c : text) {
+    if (IsQuote(c)) return true;
+  }
+  return false;
+}
+
 // The scan of one node; every search steps over double-byte characters whole.
 class NodeScan {
  public:
@@ -297,7 +304,7 @@ bool IsElementName(std::string_view name) {
 
 bool IsAttributeName(std::string_view name) {
   return !name.empty() && kAttributeNameEnds.Find(name, 0) == static_cast<int>(name.size()) &&
-         name.find_first_of("\"'") == std::string_view::npos;
+         !HasQuote(name);
 }
 
 int ScanNode(TokenCursor& cursor, ScannedNode& node) {
@@ -386,7 +393,7 @@ AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view nam
       continue;
     }
     if (span.found) return span;  // the wanted attribute stands without a value
-    if (token != TagToken::kName || cursor.Token().find_first_of("\"'") != std::string_view::npos) {
+    if (token != TagToken::kName || HasQuote(cursor.Token())) {
       span.regular = false;
     }
     span.insertAt = cursor.tokenEnd;
