@@ -95,7 +95,7 @@ MainDialog::MainDialog(const std::string& programDir, MessagePort& messages,
 MainDialog::~MainDialog() = default;
 
 void MainDialog::CreateModeGroup() {
-  modeGroup = Named(new QGroupBox(QStringLiteral("导出模式"), this), "modeGroup");
+  auto* modeGroup = Named(new QGroupBox(QStringLiteral("导出模式"), this), "modeGroup");
   kUnits.Place(modeGroup, 7, 7, 409, 72);
   const DialogUnits inside = kUnits.Within(kModeGroupOrigin);
   autoExport = Named(new QRadioButton(QStringLiteral("自动导出"), modeGroup), "autoExport");
@@ -142,7 +142,7 @@ void MainDialog::CreateManualGroup() {
   inside.Place(new QLabel(QStringLiteral("至"), manualGroup), 308, 133, 10, 10);
   numberTo = Named(new QLineEdit(manualGroup), "numberTo");
   inside.Place(numberTo, 320, 131, 60, 14);
-  queryKind = new QButtonGroup(this);
+  auto* queryKind = new QButtonGroup(this);
   queryKind->addButton(byDate);
   queryKind->addButton(byNumber);
 

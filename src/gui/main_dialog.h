@@ -85,13 +85,11 @@ class MainDialog : public QDialog {
   QtUiThread uiThread;
   TrayIcon tray;
 
-  QGroupBox* modeGroup;
   QRadioButton* autoExport;
   QRadioButton* manualExport;
   QPushButton* showUploadLog;
 
   QGroupBox* manualGroup;
-  QButtonGroup* queryKind;
   QRadioButton* byDate;
   QRadioButton* byNumber;
   QDateEdit* dateFrom;

@@ -294,10 +294,11 @@ TEST_F(MainDialogTest, EnterDoesNothingAndEscapeOrTheCloseBoxPutTheWindowAway) {
   auto dialog = Open();
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  // A form that would list a row, were it sent.
   Control<QRadioButton>(*dialog, "byNumber")->setChecked(true);
-  for (const char* name : {"invoiceCode", "numberFrom", "numberTo"}) {
-    Control<QLineEdit>(*dialog, name)->setText("00000001");
-  }
+  Control<QLineEdit>(*dialog, "invoiceCode")->setText(kCode);
+  Control<QLineEdit>(*dialog, "numberFrom")->setText("00000001");
+  Control<QLineEdit>(*dialog, "numberTo")->setText("00000001");
   for (const char* name : {"invoiceCode", "numberTo", "dateFrom", "query", "export"}) {
     auto* control = Control<QWidget>(*dialog, name);
     control->setFocus();
