@@ -254,6 +254,12 @@ void Workstation::AutoExportPass() {
       invoiceList, [this] { return autoMode.load(); }, uploadLog, exporter);
 }
 
+void Workstation::SingleAutoExportPass() {
+  autoMode = true;
+  AutoExportPass();
+  autoMode = false;
+}
+
 void Workstation::AutoExportWorker() {
   while (workerRunning) {
     if (stopWorker.Wait(autoExportInterval)) break;

@@ -106,6 +106,11 @@ class Workstation {
   // does not hold in its state is exported, while automatic mode lasts. Shows nothing but
   // the locked-disk message.
   void AutoExportPass();
+  // One automatic pass now, with automatic mode on for its length and no worker started, so
+  // that no second pass can run beside it; not on the user-interface thread, which must
+  // handle the pass's password request. For a run that wants exactly one pass (the
+  // terminal's `auto --once`); call it only while no worker runs.
+  void SingleAutoExportPass();
 
  private:
   struct Credentials;

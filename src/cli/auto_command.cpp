@@ -23,7 +23,7 @@ void RunOnePass(Session& session) {
   {
     TerminationSignalsBlocked blocked;
     pass = std::thread([&] {
-      session.Station().AutoExportPass();
+      session.Station().SingleAutoExportPass();
       done.Set();
     });
   }
@@ -82,17 +82,18 @@ int AutoCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
   Session session(env, std::move(stationOptions));
   Workstation& station = session.Station();
   if (!station.BindLibrary()) return kExitFailure;
-  {
-    // Switching stores the mode for the desktop program's next start; a run on the terminal
-    // is no choice of the user's there.
-    bool storedAutomatic = station.ProgramSettings().AutoMode();
-    TerminationSignalsBlocked blocked;  // the worker never has a call interrupted
-    station.SwitchToAutomatic();
-    station.ProgramSettings().SetMode(storedAutomatic);
-  }
   if (options->Flag("once")) {
+    // No worker beside it: two passes at once would share the invoice list and the disk.
     RunOnePass(session);
   } else {
+    {
+      // Switching stores the mode for the desktop program's next start; a run on the
+      // terminal is no choice of the user's there.
+      bool storedAutomatic = station.ProgramSettings().AutoMode();
+      TerminationSignalsBlocked blocked;  // the worker never has a call interrupted
+      station.SwitchToAutomatic();
+      station.ProgramSettings().SetMode(storedAutomatic);
+    }
     session.UiThread().HandleEventsUntil(env.stopRequested);
   }
   station.ExitProgram();

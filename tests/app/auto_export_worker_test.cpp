@@ -110,6 +110,17 @@ TEST_F(AutoExportWorkerTest, SwitchingToManualWhileTheWorkerWaitsEndsItAtOnce) {
   EXPECT_EQ(SetIni(), "[set]\nupmode=0\n");
 }
 
+TEST_F(AutoExportWorkerTest, ASinglePassStartsNoWorkerAndLeavesTheModeAlone) {
+  workstation->SingleAutoExportPass();
+  EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;");
+  EXPECT_FALSE(workstation->AutoMode());
+  // Were a worker running, its first pass would come after kInterval and write again.
+  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  std::this_thread::sleep_for(kInterval * 4);
+  EXPECT_EQ(files.Writes().size(), 3u);
+  EXPECT_EQ(SetIni(), "");
+}
+
 TEST_F(AutoExportWorkerTest, AnInvoiceGoesOutOncePerStateAndAgainWhenVoidedToday) {
   // The passes run on the test's thread while the worker waits.
   Open(kNoPass);
