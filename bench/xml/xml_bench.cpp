@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -64,52 +65,100 @@ const ExportInput& Input() {
   return input;
 }
 
+// Builds the export document with XmlDocument, in the export's calling order, and hands its
+// text to `use`.
+template <typename Use>
+void BuildWithXmlDocument(const ExportInput& in, Use use) {
+  XmlDocument doc;
+  doc.SetText(in.header.c_str());
+  doc.AppendElement("taxML");
+  for (const Attribute& a : in.attributes) doc.SetAttribute(a.name, a.value.c_str());
+  doc.EnterElement();
+  doc.AppendElement("jdcxsfpMxxx");
+  for (int i = 0; i < 44; ++i) doc.AppendChildElement(kFields[i], in.values[i].c_str());
+  use(doc.documentText());
+}
+
+// Appends `value` with "<", "&" and ">" (and with `quotes` also "'" and '"') escaped, runs
+// without markup copied whole. Trail bytes of the code page are never markup characters.
+void AppendEscapedPlainly(std::string& out, const char* value, bool quotes) {
+  const char* const markup = quotes ? "<&>'\"" : "<&>";
+  for (;;) {
+    const size_t run = std::strcspn(value, markup);
+    out.append(value, run);
+    value += run;
+    switch (*value++) {
+      case '\0':
+        return;
+      case '<':
+        out += "&lt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += "&quot;";
+    }
+  }
+}
+
+// The same bytes appended to a string reserved for them, values escaped, nothing else looked
+// up or checked: the practical limit.
+std::string BuildWithPlainAppends(const ExportInput& in) {
+  std::string out;
+  out.reserve(2048);
+  out += in.header;
+  out += "<taxML";
+  for (const Attribute& a : in.attributes) {
+    out += ' ';
+    out += a.name;
+    out += "=\"";
+    AppendEscapedPlainly(out, a.value.c_str(), true);
+    out += '"';
+  }
+  out += ">\r\n<jdcxsfpMxxx>\r\n";
+  for (int i = 0; i < 44; ++i) {
+    out += '<';
+    out += kFields[i];
+    out += '>';
+    AppendEscapedPlainly(out, in.values[i].c_str(), false);
+    out += "</";
+    out += kFields[i];
+    out += ">\r\n";
+  }
+  out += "</jdcxsfpMxxx>\r\n</taxML>\r\n";
+  return out;
+}
+
 void BM_BuildExportDocument(benchmark::State& state) {
   const ExportInput& in = Input();
+  BuildWithXmlDocument(in, [&](const std::string& text) {
+    if (text != BuildWithPlainAppends(in)) state.SkipWithError("not the plain appends' bytes");
+  });
   size_t bytes = 0;
   for (auto _ : state) {
-    XmlDocument doc;
-    doc.SetText(in.header.c_str());
-    doc.AppendElement("taxML");
-    for (const Attribute& a : in.attributes) doc.SetAttribute(a.name, a.value.c_str());
-    doc.EnterElement();
-    doc.AppendElement("jdcxsfpMxxx");
-    for (int i = 0; i < 44; ++i) doc.AppendChildElement(kFields[i], in.values[i].c_str());
-    bytes = doc.documentText().size();
-    benchmark::DoNotOptimize(doc.documentText().data());
+    BuildWithXmlDocument(in, [&](const std::string& text) {
+      bytes = text.size();
+      benchmark::DoNotOptimize(text.data());
+    });
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_BuildExportDocument);
 
-// The same bytes appended to a string one piece after the other, nothing looked up or checked:
-// the practical limit.
 void BM_BuildExportPlainAppends(benchmark::State& state) {
   const ExportInput& in = Input();
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string out = in.header;
-    out += "<taxML";
-    for (const Attribute& a : in.attributes) {
-      out += ' ';
-      out += a.name;
-      out += "=\"";
-      out += a.value;
-      out += '"';
-    }
-    out += ">\r\n<jdcxsfpMxxx>\r\n";
-    for (int i = 0; i < 44; ++i) {
-      out += '<';
-      out += kFields[i];
-      out += '>';
-      out += in.values[i];
-      out += "</";
-      out += kFields[i];
-      out += ">\r\n";
-    }
-    out += "</jdcxsfpMxxx>\r\n</taxML>\r\n";
-    bytes = out.size();
-    benchmark::DoNotOptimize(out.data());
+    const std::string text = BuildWithPlainAppends(in);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
