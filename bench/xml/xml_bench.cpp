@@ -171,23 +171,31 @@ struct StringWriter : pugi::xml_writer {
   }
 };
 
+// The same document built as a pugixml tree and serialised, handed to `use`.
+template <typename Use>
+void BuildWithPugixml(const ExportInput& in, Use use) {
+  pugi::xml_document doc;
+  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "GBK";
+  doc.append_child(pugi::node_comment).set_value(in.comment.c_str());
+  pugi::xml_node root = doc.append_child("taxML");
+  for (const Attribute& a : in.attributes) root.append_attribute(a.name) = a.value.c_str();
+  pugi::xml_node record = root.append_child("jdcxsfpMxxx");
+  for (int i = 0; i < 44; ++i) record.append_child(kFields[i]).text() = in.values[i].c_str();
+  StringWriter writer;
+  doc.save(writer, "", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+  use(writer.text);
+}
+
 void BM_BuildExportPugixml(benchmark::State& state) {
   const ExportInput& in = Input();
   size_t bytes = 0;
   for (auto _ : state) {
-    pugi::xml_document doc;
-    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "GBK";
-    doc.append_child(pugi::node_comment).set_value(in.comment.c_str());
-    pugi::xml_node root = doc.append_child("taxML");
-    for (const Attribute& a : in.attributes) root.append_attribute(a.name) = a.value.c_str();
-    pugi::xml_node record = root.append_child("jdcxsfpMxxx");
-    for (int i = 0; i < 44; ++i) record.append_child(kFields[i]).text() = in.values[i].c_str();
-    StringWriter writer;
-    doc.save(writer, "", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
-    bytes = writer.text.size();
-    benchmark::DoNotOptimize(writer.text.data());
+    BuildWithPugixml(in, [&](const std::string& text) {
+      bytes = text.size();
+      benchmark::DoNotOptimize(text.data());
+    });
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }

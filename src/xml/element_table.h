@@ -57,38 +57,89 @@ class ElementTable {
  public:
   static constexpr int kPageSize = 65536;
 
+  // A page never holds fewer records than this, so that a small document is built without
+  // growing its table.
+  static constexpr int kSmallestPage = 64;
+
   // Most documents fit in the first page, which is reached without the page table.
   ElementRecord& operator[](int index) {
-    return index < kPageSize ? firstPage_[index] : pages_[index >> 16][index & 0xFFFF];
+    return index < kPageSize ? firstPage_[index] : pages_[(index >> 16) - 1][index & 0xFFFF];
   }
   const ElementRecord& operator[](int index) const {
-    return index < kPageSize ? firstPage_[index] : pages_[index >> 16][index & 0xFFFF];
+    return index < kPageSize ? firstPage_[index] : pages_[(index >> 16) - 1][index & 0xFFFF];
   }
 
   int capacity() const { return capacity_; }
 
-  // Frees every record.
+  // Discards every record. The first page stays for the records to come, so a document
+  // reloaded with a small text allocates nothing.
   void Clear();
   // Makes room for `wanted` records, but never more than one page beyond the current last
   // page; records keep their indices and contents.
   void Reserve(int64_t wanted);
 
   // The last child of `parent`, 0 if it has none.
-  int LastChild(int parent) const;
+  int LastChild(int parent) const {
+    const int first = (*this)[parent].firstChild;
+    return first ? (*this)[first].previousSibling : 0;
+  }
   // Links the unlinked record `node` under `parent`: after `anchor`, or first when `anchor` is 0.
-  void LinkAfter(int parent, int anchor, int node);
+  void LinkAfter(int parent, int anchor, int node) {
+    ElementRecord& added = (*this)[node];
+    added.parent = parent;
+    if (anchor) {
+      ElementRecord& before = (*this)[anchor];
+      const int after = before.nextSibling;
+      added.nextSibling = after;
+      added.previousSibling = anchor;
+      (*this)[after ? after : (*this)[parent].firstChild].previousSibling = node;
+      before.nextSibling = node;
+      return;
+    }
+    const int oldFirst = (*this)[parent].firstChild;
+    added.Mark(kFirstChildMark);
+    added.nextSibling = oldFirst;
+    if (oldFirst) {
+      ElementRecord& first = (*this)[oldFirst];
+      first.Unmark(kFirstChildMark);
+      added.previousSibling = first.previousSibling;
+      first.previousSibling = node;
+    } else {
+      added.previousSibling = node;
+    }
+    (*this)[parent].firstChild = node;
+  }
   // Moves every child of `from` to the end of the child list of `to`; levels are kept.
   void MoveChildren(int from, int to);
   // Accounts for `delta` bytes inserted (or removed) inside element `from`: the elements
   // after the change point start `delta` later and every ancestor grows by `delta`.
-  void Shift(int from, int delta);
+  void Shift(int from, int delta) {
+    // Building appends at the end of its parent, where nothing follows: the walk over what
+    // follows is only taken when something does.
+    bool following = (*this)[from].firstChild != 0;
+    for (int node = from; node != 0;) {
+      const ElementRecord& current = (*this)[node];
+      following |= current.nextSibling != 0;
+      node = current.parent;
+      (*this)[node].length += delta;
+    }
+    if (following) ShiftFollowing(from, delta);
+  }
 
  private:
+  // Adds `delta` to the start of every element after the change point inside `from`: its
+  // descendants and the following siblings of it and of each of its ancestors, with theirs.
+  void ShiftFollowing(int from, int delta);
   // Adds `delta` to the start of `root` and of all its descendants.
   void ShiftStarts(int root, int delta);
 
-  std::vector<std::unique_ptr<ElementRecord[]>> pages_;
-  ElementRecord* firstPage_ = nullptr;
+  // Page `page`'s storage.
+  std::unique_ptr<ElementRecord[]>& Page(int page) {
+    return page == 0 ? firstPage_ : pages_[page - 1];
+  }
+
+  std::unique_ptr<ElementRecord[]> firstPage_;
+  std::vector<std::unique_ptr<ElementRecord[]>> pages_;  // the pages after the first
   int capacity_ = 0;
 };
 

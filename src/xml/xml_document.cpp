@@ -74,105 +74,106 @@ bool XmlDocument::AppendChildElement(const char* name, const char* value, int fl
 // Where a new element goes and what goes in around it.
 struct XmlDocument::Insertion {
   int parent = 0;
-  int anchor = 0;            // the sibling the element follows; 0: it becomes the first child
-  bool afterNode = false;    // it follows the current non-element node
-  bool opensParent = false;  // the parent is written as one tag and gets an end tag
+  int anchor = 0;  // the sibling the element follows; 0: it becomes the first child
   int splicePos = 0;
   int removed = 0;               // bytes replaced at splicePos
   std::string_view lead;         // what goes before the element
+  bool opensParent = false;      // the parent is written as one tag and gets an end tag
   int parentNameLength = 0;      // the parent's end tag, when it gets one, follows the element
   bool parentTagClosed = false;  // that end tag needs a ">" of its own
 };
 
-int XmlDocument::InsertionPoint(const Insertion& plan) const {
+inline bool XmlDocument::PlanInsertion(bool childMode, Insertion& plan) const {
+  plan.parent = childMode ? currentIndex_ : parentIndex_;
+  plan.anchor = childMode ? childIndex_ : currentIndex_;
+  const bool afterNode = !childMode && nodeLength_ != 0;
   const ElementRecord& parent = elements_[plan.parent];
+  if (plan.parent != 0 && parent.length == parent.StartTagLength()) {
+    // An element written as one tag has no children to follow.
+    plan.opensParent = true;
+    return PlanOpening(plan);
+  }
+  if (plan.parent != 0 && parent.length - parent.StartTagLength() - parent.EndTagLength() == 0) {
+    // The first child of an element without content starts on a line of its own.
+    plan.splicePos = parent.start + parent.StartTagLength();
+    plan.lead = kLineBreak;
+    return true;
+  }
   int pos;
-  if (plan.afterNode) {
+  if (afterNode) {
     pos = nodeOffset_ + nodeLength_;
   } else if (plan.anchor != 0) {
     pos = elements_[plan.anchor].start + elements_[plan.anchor].length;
-  } else if (plan.opensParent) {
-    return parent.start + parent.StartTagLength() - 1;
   } else {
     pos = parent.ContentEnd();
+    plan.anchor = elements_.LastChild(plan.parent);
   }
   // A new sibling goes after the line break that follows its predecessor.
   const int size = static_cast<int>(documentText_.size());
   int next = pos;
   while (next < size && IsXmlSpace(documentText_[next])) ++next;
-  return next == size || documentText_[next] == '<' ? next : pos;
+  plan.splicePos = next == size || documentText_[next] == '<' ? next : pos;
+  return true;
 }
 
-bool XmlDocument::PlanSplice(Insertion& plan) const {
+bool XmlDocument::PlanOpening(Insertion& plan) const {
   const ElementRecord& parent = elements_[plan.parent];
-  if (plan.opensParent) {
-    plan.parentNameLength = static_cast<int>(StartTagName(plan.parent).size());
-    if (plan.parentNameLength + 3 > kMaxEndTagLength) return false;
-    if (parent.Has(kNoEndTagMark)) {
-      // A start tag that the parse closed without end tag: the end tag goes after it.
-      plan.splicePos = parent.start + parent.length;
-      plan.lead = kLineBreak;
-      plan.parentTagClosed = true;
-    } else {
-      // "<p/>" becomes "<p>", the element and "</p>" by replacing the "/".
-      plan.splicePos = parent.start + parent.length - 2;
-      plan.removed = 1;
-      plan.lead = ">\r\n";
-    }
-  } else if (plan.parent != 0 &&
-             parent.length - parent.StartTagLength() - parent.EndTagLength() == 0) {
-    // The first child of an element without content starts on a line of its own.
-    plan.splicePos = parent.start + parent.StartTagLength();
+  plan.parentNameLength = static_cast<int>(StartTagName(plan.parent).size());
+  if (plan.parentNameLength + 3 > kMaxEndTagLength) return false;
+  if (parent.Has(kNoEndTagMark)) {
+    // A start tag that the parse closed without end tag: the end tag goes after it.
+    plan.splicePos = parent.start + parent.length;
     plan.lead = kLineBreak;
+    plan.parentTagClosed = true;
+  } else {
+    // "<p/>" becomes "<p>", the element and "</p>" by replacing the "/".
+    plan.splicePos = parent.start + parent.length - 2;
+    plan.removed = 1;
+    plan.lead = ">\r\n";
   }
   return true;
 }
 
+inline bool XmlDocument::InText(const char* p) const {
+  return std::less_equal<const char*>()(documentText_.data(), p) &&
+         std::less<const char*>()(p, documentText_.data() + documentText_.size());
+}
+
+inline std::string_view XmlDocument::ValueText(const char* value, int flags) {
+  if (value == nullptr || *value == '\0') return std::string_view();
+  const bool cdata = (flags & kCDataValue) != 0;
+  if (!cdata) {
+    // Without markup characters the value is copied as it is, whatever its double-byte
+    // characters; the one pass that finds out also gives its length.
+    const size_t plain = std::strcspn(value, (flags & kEscapeQuotes) ? "<&>'\"" : "<&>");
+    // A value inside the text would move with the splice.
+    if (value[plain] == '\0' && !InText(value)) return std::string_view(value, plain);
+  }
+  scratch_.clear();
+  if (cdata) {
+    AppendCDataSection(scratch_, value);
+  } else {
+    AppendEscaped(scratch_, value, flags);
+  }
+  return scratch_;
+}
+
 bool XmlDocument::InsertElement(const char* name, const char* value, int flags) {
   if (name == nullptr) return false;
-  std::string_view tagName(name);
-  if (!IsElementName(tagName) || tagName.size() + 3 > static_cast<size_t>(kMaxEndTagLength)) {
-    return false;
-  }
+  const int nameLength = ElementNameLength(name);
+  if (nameLength < 0 || nameLength + 3 > kMaxEndTagLength) return false;
   const bool childMode = (flags & kChildMode) != 0;
   if (childMode && (currentIndex_ == 0 || nodeType_ != kElement)) return false;
-
   Insertion plan;
-  plan.parent = childMode ? currentIndex_ : parentIndex_;
-  plan.anchor = childMode ? childIndex_ : currentIndex_;
-  plan.afterNode = !childMode && nodeLength_ != 0;
-  const ElementRecord& parent = elements_[plan.parent];
-  plan.opensParent = plan.parent != 0 && parent.length == parent.StartTagLength();
-  plan.splicePos = InsertionPoint(plan);
-  if (!plan.afterNode && plan.anchor == 0) plan.anchor = elements_.LastChild(plan.parent);
-  if (!PlanSplice(plan)) return false;
+  if (!PlanInsertion(childMode, plan)) return false;
 
-  // The value and the name must not lie in the text that the splice moves.
-  auto inText = [this](const char* p) {
-    return std::less_equal<const char*>()(documentText_.data(), p) &&
-           std::less<const char*>()(p, documentText_.data() + documentText_.size());
-  };
-  std::string_view valueText;
-  if (value != nullptr && *value != '\0') {
-    const size_t plain = std::strcspn(value, "<&>'\"");
-    if (value[plain] == '\0' && (flags & kCDataValue) == 0 && !inText(value)) {
-      valueText = std::string_view(value, plain);  // nothing to escape
-    } else {
-      scratch_.clear();
-      if (flags & kCDataValue) {
-        AppendCDataSection(scratch_, value);
-      } else {
-        AppendEscaped(scratch_, value, flags);
-      }
-      valueText = scratch_;
-    }
-  }
+  const std::string_view valueText = ValueText(value, flags);
+  std::string_view tagName(name, static_cast<size_t>(nameLength));
   std::string ownName;
-  if (inText(name)) {
+  if (InText(name)) {
     ownName = tagName;
     tagName = ownName;
   }
-  const int nameLength = static_cast<int>(tagName.size());
   const int64_t elementLength = static_cast<int64_t>(valueText.size()) + 2 * nameLength + 5;
   const int64_t inserted =
       static_cast<int64_t>(plan.lead.size()) + elementLength + 2 +
@@ -308,12 +309,10 @@ char* XmlDocument::OpenGap(int pos, int removed, int64_t inserted) {
     documentText_.reserve(
         static_cast<size_t>(std::max<int64_t>(newSize + newSize / 2 + 128, 4096)));
   }
-  if (newSize > oldSize) documentText_.resize(static_cast<size_t>(newSize));
-  char* data = documentText_.data();
-  std::memmove(data + pos + inserted, data + pos + removed,
-               static_cast<size_t>(oldSize - pos - removed));
-  if (newSize < oldSize) documentText_.resize(static_cast<size_t>(newSize));
-  return data + pos;
+  // One call moves the tail and fills the gap that the caller then writes.
+  documentText_.replace(static_cast<size_t>(pos), static_cast<size_t>(removed),
+                        static_cast<size_t>(inserted), '\0');
+  return documentText_.data() + pos;
 }
 
 std::string_view XmlDocument::StartTagName(int index) const {

@@ -108,17 +108,27 @@ class XmlDocument {
   // Builds records for the elements of the whole text under `parent`; returns the first.
   int BuildElements(int parent);
   // Takes the next free record, growing the table when it is full.
-  int TakeRecord();
+  int TakeRecord() {
+    if (nextFreeIndex_ >= elements_.capacity()) GrowRecords();
+    return nextFreeIndex_++;
+  }
+  // Makes room for half as many records again as are taken.
+  void GrowRecords();
   // Notes a parse message unless one is already kept; `message` is only called then.
   template <typename MakeMessage>
   void NoteError(MakeMessage message);
 
   bool InsertElement(const char* name, const char* value, int flags);
-  // The offset at which the element planned goes, before any opening of its parent.
-  int InsertionPoint(const Insertion& plan) const;
-  // Completes the plan with what opening the parent or starting its content takes; false
-  // when the parent's new end tag would be too long.
-  bool PlanSplice(Insertion& plan) const;
+  // Where a new element goes, as a child of the current element or after it; false when its
+  // parent would need an end tag longer than a record can describe.
+  bool PlanInsertion(bool childMode, Insertion& plan) const;
+  // What opening the parent written as one tag takes; false when its end tag would be too long.
+  bool PlanOpening(Insertion& plan) const;
+  // `value` as element text: itself when it needs no escaping, else its escaped or CDATA form
+  // in scratch_.
+  std::string_view ValueText(const char* value, int flags);
+  // Whether `p` points into the text, which a splice moves.
+  bool InText(const char* p) const;
   // Replaces `removed` bytes at `pos` by `inserted`; false, with nothing changed, when the
   // text would grow past what the records can address.
   bool Splice(int pos, int removed, std::string_view inserted);

@@ -129,12 +129,9 @@ void XmlDocument::NoteError(MakeMessage message) {
   if (errorText_.empty()) errorText_ = message();
 }
 
-int XmlDocument::TakeRecord() {
-  if (nextFreeIndex_ >= elements_.capacity()) {
-    elements_.Reserve(
-        std::max<int64_t>(nextFreeIndex_ * int64_t{3} / 2, nextFreeIndex_ + int64_t{1}));
-  }
-  return nextFreeIndex_++;
+void XmlDocument::GrowRecords() {
+  elements_.Reserve(
+      std::max<int64_t>(nextFreeIndex_ * int64_t{3} / 2, nextFreeIndex_ + int64_t{1}));
 }
 
 void XmlDocument::Parse() {

@@ -1,5 +1,7 @@
 #include "xml/xml_scanner.h"
 
+#include <cstring>
+
 #include "xml/element_table.h"
 #include "xml/xml_document.h"
 #include "xml/xml_text.h"
@@ -22,17 +24,33 @@ bool IsQuote(char c) { return c == '"' || c == '\''; }
 constexpr ByteStops kLessThan("<");
 constexpr ByteStops kGreaterThan(">");
 constexpr ByteStops kTagBounds("<>");
-constexpr ByteStops kQuotationMark("\"");
-constexpr ByteStops kApostrophe("'");
 constexpr ByteStops kQuestionMark("?");
 constexpr ByteStops kHyphen("-");
 constexpr ByteStops kClosingBracket("]");
 constexpr ByteStops kDeclarationStops(">\"'");
 constexpr ByteStops kTagNameEnds(" \t\n\r/>");
+constexpr ByteStops kTagNameEndsInString(std::string_view(" \t\n\r/>\0", 7));
 constexpr ByteStops kAttributeNameEnds(" \t\n\r=>/?");
 constexpr ByteStops kValueEnds(" \t\n\r>");
 
-const ByteStops& ClosingQuote(char quote) { return quote == '"' ? kQuotationMark : kApostrophe; }
+// The offset of the first `quote` at or after `pos` that is no trail byte, or the end of the
+// text. Quoted values can be long, so the quote is looked for with a fast byte search; a hit
+// is a trail byte exactly when an odd run of lead bytes stands right before it, counted back
+// no further than `pos`, where a character starts.
+int FindQuote(std::string_view text, int pos, char quote) {
+  const char* const data = text.data();
+  const int size = static_cast<int>(text.size());
+  while (pos < size) {
+    const void* hit = std::memchr(data + pos, quote, static_cast<size_t>(size - pos));
+    if (hit == nullptr) break;
+    const int at = static_cast<int>(static_cast<const char*>(hit) - data);
+    int leadRun = 0;
+    while (at - leadRun > pos && IsLeadByte(data[at - leadRun - 1])) ++leadRun;
+    if (leadRun % 2 == 0) return at;
+    pos = at + 1;  // the byte after a trail byte starts a character
+  }
+  return size;
+}
 
 bool HasQuote(std::string_view text) {
   for (const char c : text) {
@@ -164,8 +182,8 @@ int NodeScan::StartTag() {
     if (c == '=') {
       afterEquals = true;
     } else if (afterEquals && IsQuote(c)) {
-      at = Find(pos + 1, ClosingQuote(c));
-      if (at < 0) return Unterminated(XmlDocument::kElement);
+      at = FindQuote(text_, pos + 1, c);
+      if (at >= size_) return Unterminated(XmlDocument::kElement);
       after = at + 1;
       afterEquals = false;
     } else if (!IsXmlSpace(c)) {
@@ -244,8 +262,8 @@ int NodeScan::Doctype() {
     } else {
       for (pos = kDeclarationStops.Find(text_, pos + 1); pos < size_ && text_[pos] != '>';
            pos = kDeclarationStops.Find(text_, pos)) {
-        const int close = Find(pos + 1, ClosingQuote(text_[pos]));
-        if (close < 0) return Unterminated(XmlDocument::kDeclaration);
+        const int close = FindQuote(text_, pos + 1, text_[pos]);
+        if (close >= size_) return Unterminated(XmlDocument::kDeclaration);
         pos = close + 1;
       }
       if (pos >= size_) return Unterminated(XmlDocument::kDeclaration);
@@ -297,9 +315,10 @@ std::string ScannedNode::Message() const {
 
 int TagNameEnd(std::string_view text, int from) { return kTagNameEnds.Find(text, from); }
 
-bool IsElementName(std::string_view name) {
-  return !name.empty() && StartsName(static_cast<unsigned char>(name[0])) &&
-         TagNameEnd(name, 0) == static_cast<int>(name.size());
+int ElementNameLength(const char* name) {
+  if (!StartsName(static_cast<unsigned char>(name[0]))) return -1;
+  const int end = kTagNameEndsInString.FindInString(name, 0);
+  return name[end] == '\0' ? end : -1;
 }
 
 bool IsAttributeName(std::string_view name) {
@@ -329,7 +348,7 @@ TagToken NextTagToken(TokenCursor& cursor, bool afterEquals) {
   if (pos >= size) return finish(size, TagToken::kEnd);
   const char c = text[pos];
   if (IsQuote(c)) {
-    const int close = ClosingQuote(c).Find(text, pos + 1);
+    const int close = FindQuote(text, pos + 1, c);
     return close < size ? finish(close + 1, TagToken::kQuoted) : finish(size, TagToken::kEnd);
   }
   if (afterEquals) return finish(kValueEnds.Find(text, pos), TagToken::kValue);

@@ -62,8 +62,9 @@ int ScanNode(TokenCursor& cursor, ScannedNode& node);
 // the end of the text.
 int TagNameEnd(std::string_view text, int from);
 
-// Whether "<name>" is read as a start tag with all of `name` as its name.
-bool IsElementName(std::string_view name);
+// The length of the zero-terminated `name` when "<name>" is read as a start tag with all of
+// `name` as its name, else -1.
+int ElementNameLength(const char* name);
 // Whether `name` is read back as one attribute name: no white space, "=", ">", "/", "?" or
 // quote in it.
 bool IsAttributeName(std::string_view name);

@@ -44,6 +44,22 @@ class ByteStops {
     return size;  // also when a lead byte was cut off at the end
   }
 
+  // The offset of the first stop byte at or after `pos` in the zero-terminated `text`, whose
+  // zero must be one of the stops; a lead byte right before the zero leaves it to stop the
+  // scan.
+  int FindInString(const char* text, int pos) const {
+    for (;;) {
+      const uint8_t c = classes_[static_cast<unsigned char>(text[pos])];
+      if (c == kPlain) {
+        ++pos;
+      } else if (c == kLead) {
+        pos += text[pos + 1] != '\0' ? 2 : 1;
+      } else {
+        return pos;
+      }
+    }
+  }
+
  private:
   enum : uint8_t { kPlain, kStop, kLead };
   std::array<uint8_t, 256> classes_;
