@@ -18,8 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "taxdisk/device_text.h"
 #include "taxdisk/invoice_record.h"
 #include "taxdisk/tax_disk_library.h"
+#include "temp_dir.h"
 #include "uplog/create_upload_log.h"
 #include "uplog/sqlite_connection.h"
 #include "uplog/upload_log.h"
@@ -46,25 +45,6 @@ std::filesystem::path BenchRoot() {
                                           : std::filesystem::temp_directory_path();
 }
 
-// A directory of its own under the bench root, removed with everything in it at the end.
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& what) {
-    std::random_device random;
-    path = BenchRoot() /
-           ("kelvane-bench-" + what + "-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(path);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  std::filesystem::path path;
-};
-
 // The stand-in device's answer to a query over a demo disk of kInvoices invoices; empty when
 // the device could not be asked.
 std::string AskStandIn() {
@@ -72,10 +52,10 @@ std::string AskStandIn() {
   options.count = kInvoices;
   options.days = 60;
   options.today = kLastDay;
-  ScratchDir disk("disk");
-  std::ofstream(disk.path / "disk.ini") << skpsim::DemoDiskIni(options);
-  std::ofstream(disk.path / "invoices.tsv") << skpsim::DemoInvoices(options);
-  setenv("SKP_DISK_DIR", disk.path.c_str(), 1);
+  TempDir disk(BenchRoot());
+  disk.Write("disk.ini", skpsim::DemoDiskIni(options));
+  disk.Write("invoices.tsv", skpsim::DemoInvoices(options));
+  setenv("SKP_DISK_DIR", disk.Path().c_str(), 1);
   TaxDiskLibrary library;
   std::string text;
   if (library.Bind(SKP_LIBRARY_DIR "/") != BindResult::kBound ||
@@ -91,17 +71,17 @@ std::string AskStandIn() {
 // A program directory with an empty upload log, and the output directory inside it.
 class Workspace {
  public:
-  Workspace() : dir("e2e") {
+  Workspace() : dir(BenchRoot()) {
     std::string error;
     if (!CreateUploadLog(LogPath(), &error)) std::fprintf(stderr, "%s\n", error.c_str());
     std::filesystem::create_directory(OutputDir());
   }
-  std::string ProgramDir() const { return dir.path.string() + "/"; }
-  std::string OutputDir() const { return (dir.path / "OutPutFile").string(); }
-  std::string LogPath() const { return ProgramDir() + kUploadLogFileName; }
+  std::string ProgramDir() const { return dir.Dir(); }
+  std::string OutputDir() const { return dir.File("OutPutFile"); }
+  std::string LogPath() const { return dir.File(kUploadLogFileName); }
 
  private:
-  ScratchDir dir;
+  TempDir dir;
 };
 
 // What one export leaves behind: the file and the log row's values (UTF-8, as stored).

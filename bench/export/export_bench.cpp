@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "taxdisk/invoice_record.h"
+#include "temp_dir.h"
 #include "uplog/create_upload_log.h"
 #include "uplog/upload_log.h"
 
@@ -51,24 +51,17 @@ InvoiceRecord TypicalInvoice(int number) {
 class Workspace {
  public:
   Workspace() {
-    std::random_device random;
-    root = std::filesystem::temp_directory_path() /
-           ("kelvane-bench-export-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(root / "OutPutFile");
+    std::filesystem::create_directory(OutputDir());
     std::string error;
-    if (!CreateUploadLog((root / kUploadLogFileName).string(), &error)) {
+    if (!CreateUploadLog(root.File(kUploadLogFileName), &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
     }
   }
-  ~Workspace() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::string ProgramDir() const { return root.string() + "/"; }
-  std::string OutputDir() const { return (root / "OutPutFile").string(); }
+  std::string ProgramDir() const { return root.Dir(); }
+  std::string OutputDir() const { return root.File("OutPutFile"); }
 
  private:
-  std::filesystem::path root;
+  TempDir root;
 };
 
 std::vector<InvoiceRecord> Invoices() {

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
 #include "uplog/create_upload_log.h"
 #include "uplog/upload_log.h"
 
@@ -27,12 +27,7 @@ struct Key {
 // A filled log in a temporary directory, made once and removed at exit.
 class FilledLog {
  public:
-  FilledLog() {
-    std::random_device random;
-    dir = std::filesystem::temp_directory_path() /
-          ("kelvane-bench-uplog-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(dir);
-    path = (dir / kUploadLogFileName).string();
+  FilledLog() : path(dir.File(kUploadLogFileName)) {
     std::string error;
     if (!CreateUploadLog(path, &error)) std::fprintf(stderr, "%s\n", error.c_str());
     sqlite3* db = nullptr;
@@ -57,14 +52,10 @@ class FilledLog {
     // Visit the keys in an order unrelated to the file's, as invoices of a day would be.
     std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
   }
-  ~FilledLog() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
 
-  std::string ProgramDir() const { return dir.string() + "/"; }
+  std::string ProgramDir() const { return dir.Dir(); }
 
-  std::filesystem::path dir;
+  TempDir dir;
   std::string path;
   std::vector<Key> keys;
 };

@@ -6,7 +6,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,6 +14,8 @@
 #include "../taxdisk/stand_in_disk.h"
 #include "app/workstation.h"
 #include "platform/code_page.h"
+#include "temp_dir.h"
+#include "test_data.h"
 #include "uplog/create_upload_log.h"
 #include "workstation_test_support.h"
 
@@ -23,16 +24,7 @@ namespace {
 
 constexpr const char* kFixtureCode = "144031900110";
 
-std::string DataFile(const std::string& name) {
-  const char* data = std::getenv("KELVANE_TEST_DATA");
-  return std::string(data != nullptr ? data : "tests/data") + "/workstation/" + name;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::string bytes;
-  ReadWholeFile(path, &bytes);
-  return bytes;
-}
+std::string DataFile(const std::string& name) { return TestDataFile("workstation/" + name); }
 
 // The golden file of each invoice: its first export, made on kToday.
 const std::map<std::string, std::string>& GoldenNames() {
@@ -72,16 +64,11 @@ class ExportGoldenTest : public testing::Test {
     std::vector<std::string> expected;
     for (const auto& [fphm, sequence] : exports) expected.push_back(ExportName(fphm, sequence));
     std::sort(expected.begin(), expected.end());
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(OutputDir())) {
-      found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(SortedNames(OutputDir()), expected);
     for (const auto& [fphm, sequence] : exports) {
-      const std::string golden = ReadBytes(DataFile(GoldenNames().at(fphm)));
+      const std::string golden = ReadFile(DataFile(GoldenNames().at(fphm)));
       ASSERT_FALSE(golden.empty()) << GoldenNames().at(fphm);
-      EXPECT_EQ(ReadBytes(OutputDir() + "/" + ExportName(fphm, sequence)), golden)
+      EXPECT_EQ(ReadFile(OutputDir() + "/" + ExportName(fphm, sequence)), golden)
           << fphm << " " << sequence;
     }
   }
@@ -202,7 +189,7 @@ TEST(ExportGoldenFiles, ParseWithLibxml2AndCarryTheDecodedFields) {
   for (const Expected& c : cases) {
     SCOPED_TRACE(c.fphm);
     const std::map<std::string, std::string> fields =
-        ParsedFields(ReadBytes(DataFile(GoldenNames().at(c.fphm))));
+        ParsedFields(ReadFile(DataFile(GoldenNames().at(c.fphm))));
     EXPECT_EQ(fields.size(), static_cast<size_t>(InvoiceRecord::kFieldCount));
     for (const auto& [name, value] : c.values) {
       auto field = fields.find(name);

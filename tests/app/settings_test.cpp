@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/temp_dir.h"
+#include "temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 class SettingsTest : public testing::Test {
  protected:
   TempDir dir;
-  Settings settings{dir.Path() + "/"};
+  Settings settings{dir.Dir()};
 };
 
 TEST_F(SettingsTest, FirstStartIsAutomaticWithTheDefaultPassword) {
@@ -34,9 +34,9 @@ TEST_F(SettingsTest, OnlyExactlyOneMeansAutomatic) {
 
 TEST_F(SettingsTest, ModeSurvivesARestart) {
   settings.SetMode(false);
-  EXPECT_FALSE(Settings(dir.Path() + "/").AutoMode());
+  EXPECT_FALSE(Settings(dir.Dir()).AutoMode());
   settings.SetMode(true);
-  EXPECT_TRUE(Settings(dir.Path() + "/").AutoMode());
+  EXPECT_TRUE(Settings(dir.Dir()).AutoMode());
   EXPECT_EQ(dir.Read("set.ini"), "[set]\nupmode=1\n");
 }
 

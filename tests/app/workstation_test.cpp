@@ -223,7 +223,7 @@ TEST(WorkstationBinding, AMissingLibraryIsReportedAndNothingIsQueried) {
   RecordingMessages messages;
   ScriptedPrompt prompt;
   QueuedUiThread uiThread;
-  Workstation workstation(program.Path() + "/", view, messages, prompt, uiThread);
+  Workstation workstation(program.Dir(), view, messages, prompt, uiThread);
   prompt.workstation = &workstation;
   EXPECT_FALSE(workstation.BindLibrary());
   const Message failed{Gbk("初始化程序失败"), Gbk("提示")};

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "../taxdisk/stand_in_disk.h"
 #include "cli/cli.h"
 #include "platform/local_time.h"
+#include "temp_dir.h"
 #include "uplog/create_upload_log.h"
 
 namespace kelvane {
@@ -93,15 +93,9 @@ class CliTest : public ::testing::Test {
 
   // The export files written so far, by name.
   std::vector<std::string> ExportFiles() const {
-    std::vector<std::string> names;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(OutputPath(), ignored)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return SortedNames(OutputPath()).value_or(std::vector<std::string>{});
   }
-  std::string OutputPath() const { return homeDir.Path() + "/OutPutFile"; }
+  std::string OutputPath() const { return homeDir.File("OutPutFile"); }
 
   void StorePassword(const std::string& password) {
     stand.Program().Write(

@@ -205,8 +205,7 @@ TEST(ExportCrash, AKilledExportLeavesCompleteFilesAndLogsOnlyThose) {
     const std::chrono::microseconds delay(runFor(random));
     SCOPED_TRACE("run " + std::to_string(run) + ", killed after " + std::to_string(delay.count()) +
                  " us");
-    ASSERT_EQ(RunAndKill({EXPORT_CHILD_PATH, program.Path() + "/", outputDir, std::to_string(run)},
-                         delay),
+    ASSERT_EQ(RunAndKill({EXPORT_CHILD_PATH, program.Dir(), outputDir, std::to_string(run)}, delay),
               "killed");
     ASSERT_NO_FATAL_FAILURE(files.Scan());
     ASSERT_NO_FATAL_FAILURE(CheckLog(program.File(kUploadLogFileName), files));

@@ -46,7 +46,7 @@ TEST_F(AutoExport, AnInvoiceVoidedSinceItsExportGoesOutAgainWithTheNextSequence)
 
 TEST_F(AutoExport, WithoutALogEveryPassExportsEveryInvoiceAsTheFirst) {
   TempDir emptyProgramDir;
-  UploadLog missing(emptyProgramDir.Path() + "/");
+  UploadLog missing(emptyProgramDir.Dir());
   InvoiceExporter unlogged(missing, files, "/out", TestTime);
   for (int pass = 0; pass < 2; ++pass) {
     files.files.clear();

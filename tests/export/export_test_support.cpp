@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-
+#include "test_data.h"
 #include "uplog/create_upload_log.h"
 
 namespace kelvane {
@@ -23,29 +20,7 @@ InvoiceRecord Invoice(const std::string& fpdm, const std::string& fphm,
 
 LocalTime TestTime() { return LocalTime{2024, 3, 6, 10, 20, 30}; }
 
-std::string Listing(const std::string& dir) {
-  std::error_code error;
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-    names.push_back(entry.path().filename().string());
-  }
-  if (error) return "missing";
-  std::sort(names.begin(), names.end());
-  std::string listing;
-  for (const std::string& name : names) listing += name + ";";
-  return listing;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  ReadWholeFile(path, &bytes);
-  return bytes;
-}
-
-std::string Fixture(const std::string& name) {
-  const char* data = std::getenv("KELVANE_TEST_DATA");
-  return ReadFile(std::string(data != nullptr ? data : "tests/data") + "/export/" + name);
-}
+std::string Fixture(const std::string& name) { return ReadFile(TestDataFile("export/" + name)); }
 
 bool MemoryFileSystem::WriteFileDurably(const std::string& dir, const std::string& finalName,
                                         std::string_view bytes, std::string* errorText) {
@@ -71,7 +46,7 @@ std::string Written(const MemoryFileSystem& fileSystem) {
   return written;
 }
 
-TestLog::TestLog() : log(dir.Path() + "/", TestTime) {
+TestLog::TestLog() : log(dir.Dir(), TestTime) {
   std::string error;
   if (!CreateUploadLog(log.DatabasePath(), &error)) ADD_FAILURE() << error;
 }

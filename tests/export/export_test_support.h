@@ -22,10 +22,6 @@ InvoiceRecord Invoice(const std::string& fpdm, const std::string& fphm,
 // 2024-03-06 10:20:30.
 LocalTime TestTime();
 
-// The names in a directory, sorted and each followed by ";"; "missing" when there is none.
-std::string Listing(const std::string& dir);
-// The bytes of a file, empty when it cannot be read.
-std::string ReadFile(const std::string& path);
 // The bytes of a file in tests/data/export.
 std::string Fixture(const std::string& name);
 

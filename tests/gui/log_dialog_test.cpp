@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "../platform/temp_dir.h"
+#include "temp_dir.h"
 #include "uplog/create_upload_log.h"
 
 namespace kelvane {
@@ -59,7 +59,7 @@ class LogDialogTest : public testing::Test {
 };
 
 TEST_F(LogDialogTest, ListsTheLogWithRowsWithoutATimeOnTop) {
-  LogDialog dialog(program.Path() + "/");
+  LogDialog dialog(program.Dir());
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("上传日志"));
   EXPECT_EQ(Shown(dialog), (Rows{{"1", "正票作废", "3300", "00000002", "发票参数错误，上传失败"},
                                  {"2", "负票", "3301", "00000003", "2024-05-02 08:00:00"},
@@ -68,7 +68,7 @@ TEST_F(LogDialogTest, ListsTheLogWithRowsWithoutATimeOnTop) {
 }
 
 TEST_F(LogDialogTest, ColumnsAreCentredWithTheirTitlesAndWidths) {
-  LogDialog dialog(program.Path() + "/");
+  LogDialog dialog(program.Dir());
   const QTableWidget* list = dialog.List();
   const std::vector<std::pair<QString, int>> columns = {
       {"序号", 40}, {"发票类型", 80}, {"发票代码", 100}, {"发票号码", 80}, {"上传时间", 180}};
@@ -84,7 +84,7 @@ TEST_F(LogDialogTest, ColumnsAreCentredWithTheirTitlesAndWidths) {
 }
 
 TEST_F(LogDialogTest, EnterInAFilterRunsTheQueryAgainWithoutDuplicatingRows) {
-  LogDialog dialog(program.Path() + "/");
+  LogDialog dialog(program.Dir());
   dialog.show();
   struct Case {
     QString code, number;
@@ -111,12 +111,12 @@ TEST_F(LogDialogTest, EnterInAFilterRunsTheQueryAgainWithoutDuplicatingRows) {
 
 TEST_F(LogDialogTest, NoLogFileGivesAnEmptyList) {
   TempDir empty;
-  LogDialog dialog(empty.Path() + "/");
+  LogDialog dialog(empty.Dir());
   EXPECT_EQ(dialog.List()->rowCount(), 0);
 }
 
 TEST_F(LogDialogTest, EscapeClosesTheDialog) {
-  LogDialog dialog(program.Path() + "/");
+  LogDialog dialog(program.Dir());
   dialog.show();
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_FALSE(dialog.isVisible());

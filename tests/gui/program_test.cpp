@@ -7,7 +7,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "../platform/temp_dir.h"
+#include "temp_dir.h"
 
 namespace kelvane {
 namespace {

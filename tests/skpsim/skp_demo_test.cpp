@@ -20,9 +20,9 @@ int RunDemo(const std::string& arguments) {
 
 TEST(SkpDemo, TheSameOptionsWriteTheSameBytes) {
   TempDir a, b, c;
-  ASSERT_EQ(RunDemo("--seed 7 --today 20240315 " + a.path()), 0);
-  ASSERT_EQ(RunDemo("--today 20240315 --seed 7 " + b.path()), 0);
-  ASSERT_EQ(RunDemo("--seed 8 --today 20240315 " + c.path()), 0);
+  ASSERT_EQ(RunDemo("--seed 7 --today 20240315 " + a.Path()), 0);
+  ASSERT_EQ(RunDemo("--today 20240315 --seed 7 " + b.Path()), 0);
+  ASSERT_EQ(RunDemo("--seed 8 --today 20240315 " + c.Path()), 0);
   EXPECT_EQ(a.Read("invoices.tsv"), b.Read("invoices.tsv"));
   EXPECT_EQ(a.Read("disk.ini"), b.Read("disk.ini"));
   EXPECT_NE(a.Read("invoices.tsv"), c.Read("invoices.tsv"));
@@ -33,7 +33,7 @@ TEST(SkpDemo, RefusesBadOptions) {
   for (std::string options : {"", "--days 0 DIR", "--count -1 DIR", "--today 20241332 DIR",
                               "--seed DIR", "--colour red DIR", "DIR DIR"}) {
     for (size_t at; (at = options.find("DIR")) != std::string::npos;) {
-      options.replace(at, 3, dir.path());
+      options.replace(at, 3, dir.Path());
     }
     EXPECT_NE(RunDemo(options), 0) << options;
   }
@@ -42,21 +42,21 @@ TEST(SkpDemo, RefusesBadOptions) {
 
 TEST(SkpDemo, IfAbsentLeavesAnExistingDirectoryAlone) {
   TempDir dir;
-  dir.Write("disk.ini", "[disk]\nnumber=000000000000\n");
-  dir.Write("state.ini", "[state]\nfailures=9\n");
-  ASSERT_EQ(RunDemo("--if-absent " + dir.path()), 0);
+  EXPECT_TRUE(dir.Write("disk.ini", "[disk]\nnumber=000000000000\n"));
+  EXPECT_TRUE(dir.Write("state.ini", "[state]\nfailures=9\n"));
+  ASSERT_EQ(RunDemo("--if-absent " + dir.Path()), 0);
   EXPECT_EQ(dir.Read("disk.ini"), "[disk]\nnumber=000000000000\n");
   EXPECT_FALSE(dir.Has("invoices.tsv"));
 
-  ASSERT_EQ(RunDemo(dir.path()), 0);
+  ASSERT_EQ(RunDemo(dir.Path()), 0);
   EXPECT_NE(dir.Read("disk.ini"), "[disk]\nnumber=000000000000\n");
   EXPECT_FALSE(dir.Has("state.ini"));  // a fresh disk is not locked
 }
 
 TEST(SkpDemo, TheDiskHoldsADozenInvoicesOfEveryStateUpToToday) {
   TempDir dir;
-  ASSERT_EQ(RunDemo("--today 20240315 " + dir.path() + "/disk"), 0);
-  setenv("SKP_DISK_DIR", (dir.path() + "/disk").c_str(), 1);
+  ASSERT_EQ(RunDemo("--today 20240315 " + dir.File("disk")), 0);
+  setenv("SKP_DISK_DIR", (dir.File("disk")).c_str(), 1);
   SkpLibrary skp;
   ASSERT_TRUE(skp.loaded());
   EXPECT_EQ(skp.DiskList(), (Answer{0, "1~" + std::string(kDemoNumber) + "~"}));

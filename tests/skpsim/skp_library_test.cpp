@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -30,7 +31,7 @@ const Answer kEmptyList{0, ""};
 class SkpLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SKP_DISK_DIR", disk.path().c_str(), 1);
+    setenv("SKP_DISK_DIR", disk.Path().c_str(), 1);
     skp = std::make_unique<SkpLibrary>();
     ASSERT_TRUE(skp->loaded());
   }
@@ -38,8 +39,8 @@ class SkpLibraryTest : public ::testing::Test {
 
   // disk.ini of the test disk, with more [disk] lines after the number.
   void WriteDisk(std::string_view moreLines = "") {
-    disk.Write("disk.ini",
-               "[disk]\nnumber=" + std::string(kNumber) + "\n" + std::string(moreLines));
+    EXPECT_TRUE(disk.Write(
+        "disk.ini", "[disk]\nnumber=" + std::string(kNumber) + "\n" + std::string(moreLines)));
   }
 
   std::vector<std::string> Numbers(const Answer& answer) {
@@ -73,7 +74,9 @@ TEST_F(SkpLibraryTest, WithoutADiskTheListIsEmptyAndCallsFindNoDisk) {
   for (const char* ini : {"", "[disk]\n", "[disk]\nnumber=\n", "[disk]\nnumber=  \n",
                           "[other]\nnumber=123456789012\n"}) {
     SCOPED_TRACE(ini);
-    if (*ini) disk.Write("disk.ini", ini);
+    if (*ini) {
+      EXPECT_TRUE(disk.Write("disk.ini", ini));
+    }
     EXPECT_EQ(skp->DiskList(), kEmptyList);
     EXPECT_EQ(skp->Auth(kNumber, kPassword).code, kNoDisk);
     EXPECT_EQ(skp->QueryByDate("20240101", "20241231").code, kNoDisk);
@@ -87,7 +90,7 @@ TEST_F(SkpLibraryTest, ListsTheAttachedDisk) {
         "\xEF\xBB\xBF; demo\r\n[ Disk ]\r\n# the disk\r\n NUMBER = 123456789012 \r\n",
         "[disk]\nnumber=123456789012\nnumber=999999999999\n[x]\nnumber=1\n"}) {
     SCOPED_TRACE(ini);
-    disk.Write("disk.ini", ini);
+    EXPECT_TRUE(disk.Write("disk.ini", ini));
     EXPECT_EQ(skp->DiskList(), expected);
   }
 }
@@ -96,7 +99,7 @@ TEST_F(SkpLibraryTest, TheDiskDirectoryDefaultsToSkpdiskBesideTheLibrary) {
   TempDir program;
   std::filesystem::copy_file(SKP_LIBRARY_PATH, program.File("libskp.so"));
   std::filesystem::create_directory(program.File("skpdisk"));
-  program.Write("skpdisk/disk.ini", "[disk]\nnumber=210987654321\n");
+  EXPECT_TRUE(program.Write("skpdisk/disk.ini", "[disk]\nnumber=210987654321\n"));
   for (bool empty : {false, true}) {
     if (empty) {
       setenv("SKP_DISK_DIR", "", 1);
@@ -227,7 +230,7 @@ TEST_F(SkpLibraryTest, MalformedDiskFilesFailWithTheDataCode) {
     SCOPED_TRACE(c.content);
     std::filesystem::remove(disk.File("state.ini"));
     WriteDisk();
-    disk.Write(c.file, c.content);
+    EXPECT_TRUE(disk.Write(c.file, c.content));
     std::string file = c.file;
     Answer list = skp->DiskList();
     Answer auth = skp->Auth(kNumber, kPassword);
@@ -259,15 +262,15 @@ TEST_F(SkpLibraryTest, TheQueryDeliversFortyValuesPerInvoiceInDiskOrder) {
     expected += (name == "kprq" ? std::string("20240301") : name) + "qorv~";
   }
   WriteDisk();
-  disk.Write("invoices.tsv", "\xEF\xBB\xBF" + header + row + "\n");
+  EXPECT_TRUE(disk.Write("invoices.tsv", "\xEF\xBB\xBF" + header + row + "\n"));
   EXPECT_EQ(skp->QueryByDate("20240301", "20240301"), (Answer{0, expected}));
 }
 
 TEST_F(SkpLibraryTest, ValuesGoOutInGbkExactlyAsWritten) {
   WriteDisk();
-  disk.Write("invoices.tsv",
-             "kprq\tghdw\tjshj\tzfrq\n"
-             "20240301\t 宁波<新世纪>&汽车 \t158000.00\n");  // zfrq missing: empty
+  EXPECT_TRUE(disk.Write("invoices.tsv",
+                         "kprq\tghdw\tjshj\tzfrq\n"
+                         "20240301\t 宁波<新世纪>&汽车 \t158000.00\n"));  // zfrq missing: empty
   auto invoices = SplitInvoices(skp->QueryByDate("20240301", "20240301").text);
   ASSERT_EQ(invoices.size(), 1u);
   EXPECT_EQ(invoices[0]["ghdw"], Gbk(" 宁波<新世纪>&汽车 "));
@@ -281,15 +284,15 @@ class SkpQueryTest : public SkpLibraryTest {
   void SetUp() override {
     SkpLibraryTest::SetUp();
     WriteDisk();
-    disk.Write("invoices.tsv",
-               "fpdm\tfphm\tkprq\tfpstate\tzfrq\n"
-               "111\t00000009\t20240301\t00\t00000000\n"
-               "111\t00000010\t20240302\t03\t20240305\n"
-               "222\t00000010\t20240302\t00\t00000000\n"
-               "111\t00000011\t20240303\t01\t00000000\n"
-               "111\tabc\t20240304\t00\t00000000\n"
-               "111\t00000012\t2024035\t00\t00000000\n"
-               "\n");
+    EXPECT_TRUE(disk.Write("invoices.tsv",
+                           "fpdm\tfphm\tkprq\tfpstate\tzfrq\n"
+                           "111\t00000009\t20240301\t00\t00000000\n"
+                           "111\t00000010\t20240302\t03\t20240305\n"
+                           "222\t00000010\t20240302\t00\t00000000\n"
+                           "111\t00000011\t20240303\t01\t00000000\n"
+                           "111\tabc\t20240304\t00\t00000000\n"
+                           "111\t00000012\t2024035\t00\t00000000\n"
+                           "\n"));
   }
 };
 
@@ -381,18 +384,19 @@ TEST_F(SkpLibraryTest, RawRepliesStandInForTheGeneratedTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ini);
-    disk.Write("disk.ini", std::string(c.ini) + "kinds=\n");
+    EXPECT_TRUE(disk.Write("disk.ini", std::string(c.ini) + "kinds=\n"));
     EXPECT_EQ(skp->DiskList(), c.list);
     EXPECT_EQ(skp->Auth(kNumber, kPassword), c.auth);
   }
   // A wrong password gets no text, raw or not.
-  disk.Write("disk.ini", "[disk]\nnumber=123456789012\nauthtext=" + kinds + "\n");
+  EXPECT_TRUE(disk.Write("disk.ini", "[disk]\nnumber=123456789012\nauthtext=" + kinds + "\n"));
   EXPECT_EQ(skp->Auth(kNumber, "bad"), (Answer{4, ""}));
 }
 
 TEST_F(SkpLibraryTest, DiskTextsTravelInGbk) {
-  disk.Write("disk.ini",
-             "[disk]\nnumber=税控盘123456\npassword=密码1234\nkinds=5\nautoStartDate=二〇二四\n");
+  EXPECT_TRUE(disk.Write(
+      "disk.ini",
+      "[disk]\nnumber=税控盘123456\npassword=密码1234\nkinds=5\nautoStartDate=二〇二四\n"));
   const std::string number = Gbk("税控盘123456");
   EXPECT_EQ(skp->DiskList(), (Answer{0, "1~" + number + "~"}));
   EXPECT_EQ(skp->Auth(number.c_str(), Gbk("密码1234").c_str()),
@@ -404,11 +408,12 @@ TEST_F(SkpLibraryTest, ATextStaysAsHandedBackUntilTheNextCall) {
   WriteDisk();
   char* list = nullptr;
   ASSERT_EQ(skp->getAllSkpBspNo(&list), 0);
-  disk.Write("disk.ini", "[disk]\nnumber=999999999999\n");
+  EXPECT_TRUE(disk.Write("disk.ini", "[disk]\nnumber=999999999999\n"));
   EXPECT_STREQ(list, "1~123456789012~");
 
   // An argument may point into the last text handed back.
-  disk.Write("disk.ini", "[disk]\nnumber=123456789012\ndisklist=123456789012\nauthtext=47104710\n");
+  EXPECT_TRUE(disk.Write(
+      "disk.ini", "[disk]\nnumber=123456789012\ndisklist=123456789012\nauthtext=47104710\n"));
   ASSERT_EQ(skp->getAllSkpBspNo(&list), 0);
   char* auth = nullptr;
   EXPECT_EQ(skp->authPassword(list, kPassword, &auth), -1);

@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace kelvane::skptest {
@@ -25,32 +22,6 @@ Answer Copy(int code, const char* text) {
 }
 
 }  // namespace
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "skpsim-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  dirPath = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code error;
-  std::filesystem::remove_all(dirPath, error);
-}
-
-void TempDir::Write(std::string_view name, std::string_view content) const {
-  std::ofstream file(File(name), std::ios::binary | std::ios::trunc);
-  file.write(content.data(), static_cast<std::streamsize>(content.size()));
-  ASSERT_TRUE(file.good()) << File(name);
-}
-
-std::string TempDir::Read(std::string_view name) const {
-  std::ifstream file(File(name), std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-bool TempDir::Has(std::string_view name) const { return std::filesystem::exists(File(name)); }
 
 SkpLibrary::SkpLibrary(const std::string& path) {
   handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

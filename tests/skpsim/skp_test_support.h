@@ -4,28 +4,11 @@
 
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace kelvane::skptest {
-
-// A fresh directory under the system's temporary directory, removed with its content.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return dirPath; }
-  std::string File(std::string_view name) const { return dirPath + "/" + std::string(name); }
-  void Write(std::string_view name, std::string_view content) const;
-  std::string Read(std::string_view name) const;  // empty when the file is missing
-  bool Has(std::string_view name) const;
-
- private:
-  std::string dirPath;
-};
 
 // One result of an entry point: its code and a copy of its text (GBK).
 struct Answer {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/temp_dir.h"
+#include "temp_dir.h"
 
 namespace kelvane {
 
@@ -35,7 +35,7 @@ class StandInDisk {
   }
   ~StandInDisk() { unsetenv("SKP_DISK_DIR"); }
 
-  std::string ProgramDir() const { return program.Path() + "/"; }
+  std::string ProgramDir() const { return program.Dir(); }
   const TempDir& Program() const { return program; }
 
   // disk.ini: the number, then `lines` (UTF-8 "key=value" lines of section [disk]).

@@ -52,9 +52,9 @@ TEST(TaxDiskLibrary, BindsTheStandInAndCopiesItsTexts) {
 TEST(TaxDiskLibrary, ALibraryThatCannotBeLoadedIsReported) {
   TempDir program;
   TaxDiskLibrary library;
-  EXPECT_EQ(library.Bind(program.Path() + "/"), BindResult::kLoadFailed);
+  EXPECT_EQ(library.Bind(program.Dir()), BindResult::kLoadFailed);
   program.Write("libskp.so", "not a shared library");
-  EXPECT_EQ(library.Bind(program.Path() + "/"), BindResult::kLoadFailed);
+  EXPECT_EQ(library.Bind(program.Dir()), BindResult::kLoadFailed);
   EXPECT_FALSE(library.IsBound());
   std::string text = "old";
   EXPECT_EQ(library.GetAllSKPBSPNo(), "");
@@ -84,7 +84,7 @@ class FakeLibrary {
   ~FakeLibrary() {
     if (handle != nullptr) dlclose(handle);
   }
-  std::string ProgramDir() const { return program.Path() + "/"; }
+  std::string ProgramDir() const { return program.Dir(); }
   int Counter(const char* name) const { return *static_cast<int*>(dlsym(handle, name)); }
 
  private:

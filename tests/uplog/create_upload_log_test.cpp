@@ -12,11 +12,6 @@
 namespace kelvane {
 namespace {
 
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string QueryText(const std::string& path, const char* sql) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -60,7 +55,7 @@ TEST(CreateUploadLog, LeavesAnExistingFileAsItIs) {
   std::string error;
   EXPECT_FALSE(CreateUploadLog(path, &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(Contents(path), "a log someone filled");
+  EXPECT_EQ(ReadFile(path), "a log someone filled");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);
 }
 
