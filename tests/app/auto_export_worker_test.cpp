@@ -26,7 +26,7 @@ constexpr std::chrono::hours kNoPass(1);
 // Long enough for anything that should happen, short enough to end a broken test.
 constexpr milliseconds kPatience(30000);
 
-const Message kLocked{Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), Gbk("提示")};
+const ShownMessage kLocked = Message("税控盘无法使用，密码被锁定，请到税务局解锁", "提示");
 
 class AutoExportWorkerTest : public testing::Test {
  protected:
@@ -77,7 +77,7 @@ TEST_F(AutoExportWorkerTest, TheFirstPassComesAfterOneFullWaitOnTheWorkersThread
   EXPECT_FALSE(workstation->AutoMode());
   EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;");
   EXPECT_EQ(SetIni(), "[set]\nupmode=0\n");
-  EXPECT_EQ(shown.Shown(), std::vector<Message>{});
+  EXPECT_EQ(shown.Shown(), std::vector<ShownMessage>{});
 }
 
 TEST_F(AutoExportWorkerTest, SwitchingToAutomaticAgainStartsNoSecondWorker) {
@@ -105,7 +105,7 @@ TEST_F(AutoExportWorkerTest, SwitchingToManualWhileTheWorkerWaitsEndsItAtOnce) {
   // The list stays as it was, but with no rows the export button does nothing.
   EXPECT_EQ(workstation->Invoices().size(), 4u);
   workstation->ExportListed(false);
-  EXPECT_EQ(shown.Shown(), std::vector<Message>{});
+  EXPECT_EQ(shown.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(files.Names(), "");
   EXPECT_EQ(SetIni(), "[set]\nupmode=0\n");
 }
@@ -186,7 +186,7 @@ TEST_F(AutoExportWorkerTest, TheLockedDiskMessageIsShownWhileTheWorkerIsWaitedFo
   // The message waits for the user-interface thread, which is in the switch's wait.
   ASSERT_TRUE(uiThread.WaitUntilPosted(kPatience));
   workstation->SwitchToManual();
-  EXPECT_EQ(shown.Shown(), std::vector<Message>{kLocked});
+  EXPECT_EQ(shown.Shown(), std::vector<ShownMessage>{kLocked});
   EXPECT_EQ(shown.Threads(), std::vector<std::thread::id>{std::this_thread::get_id()});
   EXPECT_EQ(files.Names(), "");
 }
@@ -219,7 +219,7 @@ TEST_P(StopDuringAPass, EndsTheWorker) {
   EXPECT_EQ(workstation->AutoMode(), c.autoModeAfter);
   workstation->InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
   if (c.released) {
-    EXPECT_EQ(shown.Shown(), (std::vector<Message>{{Gbk("初始化程序失败"), Gbk("提示")}}));
+    EXPECT_EQ(shown.Shown(), (std::vector<ShownMessage>{Message("初始化程序失败", "提示")}));
   } else {
     EXPECT_EQ(view.rows.size(), 4u);
   }

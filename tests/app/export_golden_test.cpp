@@ -95,17 +95,17 @@ class ExportGoldenTest : public testing::Test {
 TEST_F(ExportGoldenTest, ManualExportAndItsRepeats) {
   workstation.InvoiceQuery(kFixtureCode, "1", "4", nullptr, nullptr, false);
   ASSERT_EQ(view.rows.size(), 4u);
-  const Message done{Gbk("导出完毕"), Gbk("提示")};
+  const ShownMessage done = Message("导出完毕", "提示");
 
   workstation.ExportListed(false);
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{done});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{done});
   ExpectFiles({{"00000001", "01"}, {"00000002", "01"}, {"00000003", "01"}, {"00000004", "01"}});
 
   // Repeats take the sequence the row shows, whatever the log says.
   view.rows[2][6] = "";
   view.rows[3][6] = "99";
   workstation.ExportListed(true);
-  EXPECT_EQ(messages.Shown(), (std::vector<Message>{done, done}));
+  EXPECT_EQ(messages.Shown(), (std::vector<ShownMessage>{done, done}));
   ExpectFiles({{"00000001", "01"},
                {"00000002", "01"},
                {"00000003", "01"},
@@ -129,7 +129,7 @@ TEST_F(ExportGoldenTest, TheAutomaticPassExportsTodaysInvoicesAndTheVoidedOneAga
   workstation.AutoExportPass();
   EXPECT_FALSE(std::filesystem::exists(OutputDir()));
   workstation.SwitchToManual();
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 }
 
 std::string Text(xmlChar* text) {

@@ -48,7 +48,7 @@ class WorkstationQueryTest : public testing::Test {
 
 TEST_F(WorkstationQueryTest, ManualQueryListsEveryInvoiceWithItsState) {
   QueryByDate();
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(Numbers(workstation.Invoices()),
             (std::vector<std::string>{"00000001", "00000002", "00000003"}));
   EXPECT_EQ(workstation.Invoices()[1].jshj, "-117000.00");
@@ -71,7 +71,7 @@ TEST_F(WorkstationQueryTest, RowsShowTheExportStateTheLogHolds) {
        Invoice("00000003", "03", "20240312", kToday), Invoice("00000004", "04", "20240313", kToday),
        Invoice("00000005", "02", "20240314"), Invoice("00000006", "07", "20240315")});
   QueryByDate();
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   // Blank voided forms are passed over and the row numbers close up; the log's state for
   // 00000003 is "00", so its voided state is not exported yet.
   EXPECT_EQ(view.rows, (std::vector<Row>{{"1", Gbk("正票"), kCode, "00000001", Gbk("已导出"),
@@ -85,7 +85,7 @@ TEST_F(WorkstationQueryTest, RowsShowTheExportStateTheLogHolds) {
 
 TEST_F(WorkstationQueryTest, QueryByNumberRange) {
   workstation.InvoiceQuery(kCode, "2", "3", nullptr, nullptr, false);
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(view.rows, (std::vector<Row>{UnexportedRow(1, "负票", "00000002"),
                                          UnexportedRow(2, "正票", "00000003")}));
   workstation.InvoiceQuery("144001900112", "1", "3", nullptr, nullptr, false);
@@ -121,10 +121,10 @@ TEST_F(WorkstationQueryTest, EachFailureStopsWithItsMessageAndLeavesTheListAlone
     SCOPED_TRACE(c.disk);
     stand.WriteDiskIni(c.disk);
     for (bool automatic : {false, true}) {
-      std::vector<Message> before = messages.Shown();
+      std::vector<ShownMessage> before = messages.Shown();
       workstation.InvoiceQuery(nullptr, nullptr, nullptr, automatic ? kToday : "20240301", kToday,
                                automatic);
-      std::vector<Message> expected = before;
+      std::vector<ShownMessage> expected = before;
       if (!c.message.empty() && (!automatic || c.shownInAutomaticMode)) {
         expected.push_back({c.message, Gbk("提示")});
       }
@@ -141,7 +141,7 @@ TEST_F(WorkstationQueryTest, OnlyBlankVoidedFormsEmptyTheListSilently) {
   ASSERT_EQ(view.rows.size(), 3u);
   stand.WriteInvoices({Invoice("00000007", "02", "20240310"), Invoice("00000008", "02", kToday)});
   QueryByDate();
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(view.rows, std::vector<Row>{});
   EXPECT_EQ(workstation.Invoices().size(), 0u);
 }
@@ -154,7 +154,7 @@ TEST_F(WorkstationQueryTest, AWrongStoredPasswordIsAskedForAndTheAnswerStored) {
   EXPECT_EQ(prompt.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
   EXPECT_EQ(prompt.messages, (std::vector<std::string>{Gbk("口令长度为8个字符，请重新输入。"),
                                                        Gbk("税控盘密码认证失败。")}));
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(view.rows.size(), 3u);
   EXPECT_EQ(SetIni(), "[set]\nupmode=0\n661551234567=47104710\n");
 
@@ -171,7 +171,7 @@ TEST_F(WorkstationQueryTest, ACancelledPromptEndsTheQuerySilently) {
   prompt.typed = {"87654321"};
   QueryByDate();
   EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{StandInDisk::kNumber});
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(view.rows.size(), 3u);
   EXPECT_EQ(SetIni(), "");
 }
@@ -189,7 +189,7 @@ TEST_F(WorkstationQueryTest, AutomaticQueryKeepsTodaysIssuedAndVoidedInvoices) {
   EXPECT_EQ(Numbers(workstation.Invoices()),
             (std::vector<std::string>{"00000002", "00000003", "00000005", "00000008", "00000009"}));
   EXPECT_EQ(workstation.Invoices()[2].jshj, "-117000.00");
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(view.rows, std::vector<Row>{UnexportedRow(1, "正票", "00000099")});
 }
 
@@ -203,7 +203,7 @@ TEST_F(WorkstationQueryTest, TheWorkersPasswordRequestRunsOnTheUserInterfaceThre
   EXPECT_EQ(prompt.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
   EXPECT_EQ(prompt.messages, std::vector<std::string>{Gbk("税控盘密码认证失败。")});
   EXPECT_EQ(Numbers(workstation.Invoices()), std::vector<std::string>{"00000003"});
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(SetIni(), "[set]\n661551234567=47104710\n");
 }
 
@@ -214,7 +214,7 @@ TEST_F(WorkstationQueryTest, ACancelledRequestEndsTheWorkersQuery) {
   worker.join();
   EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{StandInDisk::kNumber});
   EXPECT_EQ(workstation.Invoices().size(), 0u);
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 }
 
 TEST(WorkstationBinding, AMissingLibraryIsReportedAndNothingIsQueried) {
@@ -226,13 +226,13 @@ TEST(WorkstationBinding, AMissingLibraryIsReportedAndNothingIsQueried) {
   Workstation workstation(program.Dir(), view, messages, prompt, uiThread);
   prompt.workstation = &workstation;
   EXPECT_FALSE(workstation.BindLibrary());
-  const Message failed{Gbk("初始化程序失败"), Gbk("提示")};
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{failed});
+  const ShownMessage failed = Message("初始化程序失败", "提示");
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{failed});
 
   workstation.InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, true);
-  EXPECT_EQ(messages.Shown(), std::vector<Message>{failed});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{failed});
   workstation.InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
-  EXPECT_EQ(messages.Shown(), (std::vector<Message>{failed, failed}));
+  EXPECT_EQ(messages.Shown(), (std::vector<ShownMessage>{failed, failed}));
 
   PasswordDialogState& state = workstation.PasswordState();
   state.diskNumber = "661551234567";

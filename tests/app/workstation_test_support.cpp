@@ -4,22 +4,6 @@
 
 namespace kelvane {
 
-void RecordingMessages::ShowMessage(const std::string& text, const std::string& caption) {
-  std::lock_guard lock(mutex);
-  shown.push_back({text, caption});
-  threads.push_back(std::this_thread::get_id());
-}
-
-std::vector<Message> RecordingMessages::Shown() {
-  std::lock_guard lock(mutex);
-  return shown;
-}
-
-std::vector<std::thread::id> RecordingMessages::Threads() {
-  std::lock_guard lock(mutex);
-  return threads;
-}
-
 void UiThreadMessages::ShowMessage(const std::string& text, const std::string& caption) {
   if (std::this_thread::get_id() == uiThreadId) return shown.ShowMessage(text, caption);
   // Shared with the task: Set may still be notifying when this wait has returned.

@@ -1,9 +1,8 @@
 #pragma once
 
-// What the Workstation tests share: recording fakes for the ports and the file system, and
-// invoices as the stand-in device library's invoices.tsv holds them.
+// What the Workstation tests share: fakes for the ports the worker drives across threads and
+// for the file system, and invoices as the stand-in device library's invoices.tsv holds them.
 
-#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -16,43 +15,12 @@
 
 #include "app/ports.h"
 #include "app/workstation.h"
+#include "fake_ports.h"
 #include "platform/file_system.h"
 
 namespace kelvane {
 
-using Row = std::array<std::string, InvoiceListView::kColumnCount>;
-
-class RecordingListView : public InvoiceListView {
- public:
-  int RowCount() const override { return static_cast<int>(rows.size()); }
-  std::string CellText(int row, int column) const override { return rows.at(row).at(column); }
-  void SetCellText(int row, int column, const std::string& text) override {
-    rows.at(row).at(column) = text;
-  }
-  void InsertRow(int row) override { rows.insert(rows.begin() + row, Row{}); }
-  void DeleteAllRows() override { rows.clear(); }
-
-  std::vector<Row> rows;
-};
-
-struct Message {
-  std::string text;
-  std::string caption;
-  bool operator==(const Message&) const = default;
-};
-
-// Keeps every message, from whichever thread, with the thread that showed it.
-class RecordingMessages : public MessagePort {
- public:
-  void ShowMessage(const std::string& text, const std::string& caption) override;
-  std::vector<Message> Shown();
-  std::vector<std::thread::id> Threads();
-
- private:
-  std::mutex mutex;
-  std::vector<Message> shown;
-  std::vector<std::thread::id> threads;
-};
+using Row = RecordingListView::Row;
 
 // Shows each message on the user-interface thread, the one that made this object, and
 // returns once it has been shown, as the desktop program does for its worker.

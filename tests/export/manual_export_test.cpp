@@ -2,39 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
-#include "app/ports.h"
 #include "export/export_document.h"
 #include "export_test_support.h"
+#include "fake_ports.h"
 #include "platform/code_page.h"
 
 namespace kelvane {
 namespace {
-
-class FakeListView : public InvoiceListView {
- public:
-  int RowCount() const override { return static_cast<int>(rows.size()); }
-  std::string CellText(int row, int column) const override { return rows.at(row).at(column); }
-  void SetCellText(int row, int column, const std::string& text) override {
-    rows.at(row).at(column) = text;
-  }
-  void InsertRow(int row) override { rows.insert(rows.begin() + row, Row{}); }
-  void DeleteAllRows() override { rows.clear(); }
-
-  using Row = std::array<std::string, kColumnCount>;
-  std::vector<Row> rows;
-};
-
-class FakeMessages : public MessagePort {
- public:
-  void ShowMessage(const std::string& text, const std::string& caption) override {
-    shown.push_back(GbkToUtf8(caption).value_or("?") + ": " + GbkToUtf8(text).value_or("?"));
-  }
-  std::vector<std::string> shown;
-};
 
 constexpr char kEarlier[] = "2024-01-01 08:00:00";
 
@@ -44,7 +21,7 @@ class ManualExport : public testing::Test {
   void Add(const std::string& fpdm, const std::string& fphm, const char* state,
            const std::string& time = "", const std::string& sequence = "") {
     invoices.push_back(Invoice(fpdm, fphm));
-    FakeListView::Row row;
+    RecordingListView::Row row;
     row[2] = fpdm;
     row[3] = fphm;
     row[kExportedColumn] = Gbk(state);
@@ -63,7 +40,7 @@ class ManualExport : public testing::Test {
 
   // "是否导出|导出时间|导出序号" of a row, in UTF-8.
   std::string Shown(int row) const {
-    const FakeListView::Row& cells = view.rows.at(row);
+    const RecordingListView::Row& cells = view.rows.at(row);
     return GbkToUtf8(cells[kExportedColumn]).value_or("?") + "|" + cells[kExportTimeColumn] + "|" +
            cells[kExportSequenceColumn];
   }
@@ -71,8 +48,8 @@ class ManualExport : public testing::Test {
   TestLog log;
   MemoryFileSystem files;
   InvoiceExporter exporter{log.Log(), files, "/out", TestTime};
-  FakeListView view;
-  FakeMessages messages;
+  RecordingListView view;
+  RecordingMessages messages;
   InvoiceList invoices;
   int clockReads = 0;
 };
@@ -81,7 +58,7 @@ TEST_F(ManualExport, AnEmptyListDoesNothing) {
   invoices.push_back(Invoice("A", "1"));
   Run(true);
   EXPECT_EQ(Written(files), "");
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(ManualExport, AListThatDoesNotMatchTheInvoicesDoesNothing) {
@@ -90,7 +67,7 @@ TEST_F(ManualExport, AListThatDoesNotMatchTheInvoicesDoesNothing) {
   invoices.pop_back();
   Run(false);
   EXPECT_EQ(Written(files), "");
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(messages.Shown().empty());
   EXPECT_EQ(Shown(1), "未导出||");
 }
 
@@ -99,8 +76,8 @@ TEST_F(ManualExport, NothingLeftToExportSaysSo) {
   Add("B", "2", "已导出", kEarlier, "03");
   Run(false);
   EXPECT_EQ(Written(files), "");
-  EXPECT_EQ(messages.shown,
-            std::vector<std::string>{"提示: 所有发票之前都已经进行过导出，无须重复导出"});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{
+                                  Message("所有发票之前都已经进行过导出，无须重复导出", "提示")});
   EXPECT_EQ(Shown(1), std::string("已导出|") + kEarlier + "|03");
 }
 
@@ -114,7 +91,7 @@ TEST_F(ManualExport, ExportsTheRowsNotExportedWithOneBatchTime) {
   EXPECT_EQ(Shown(1), std::string("已导出|") + kEarlier + "|01");
   EXPECT_EQ(Shown(2), "已导出|2024-03-06 10:20:30|01");
   EXPECT_EQ(clockReads, 1);
-  EXPECT_EQ(messages.shown, std::vector<std::string>{"提示: 导出完毕"});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message("导出完毕", "提示")});
   EXPECT_EQ(log.Row("A", "1"), "00 01");
   EXPECT_EQ(log.Row("B", "2"), "none");
 }
@@ -131,7 +108,7 @@ TEST_F(ManualExport, RepeatsCarryTheShownSequencePlusOne) {
   EXPECT_EQ(Shown(2), "已导出|2024-03-06 10:20:30|100");
   EXPECT_EQ(Shown(3), "已导出|2024-03-06 10:20:30|01");
   EXPECT_EQ(log.Row("C", "3"), "00 100");
-  EXPECT_EQ(messages.shown, std::vector<std::string>{"提示: 导出完毕"});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message("导出完毕", "提示")});
 }
 
 TEST_F(ManualExport, ARowLoggedInAnotherStateStartsAgainAtOne) {
@@ -156,8 +133,8 @@ TEST_F(ManualExport, RowsThatCouldNotBeWrittenKeepWhatTheyShowed) {
   EXPECT_EQ(Shown(2), std::string("已导出|") + kEarlier + "|03");
   EXPECT_EQ(Shown(3), "已导出|2024-03-06 10:20:30|02");
   EXPECT_EQ(log.Row("B", "bad"), "none");
-  EXPECT_EQ(messages.shown,
-            std::vector<std::string>{"提示: 导出完毕\n有2张发票未能写入：No space left on device"});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message(
+                                  "导出完毕\n有2张发票未能写入：No space left on device", "提示")});
 }
 
 }  // namespace

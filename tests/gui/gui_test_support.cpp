@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/code_page.h"
-
 namespace kelvane {
 namespace {
 
@@ -47,32 +45,10 @@ void PollForModal(std::function<void(QWidget*)> act, std::shared_ptr<QElapsedTim
 
 }  // namespace
 
-void RecordingMessages::ShowMessage(const std::string& text, const std::string& caption) {
-  std::lock_guard lock(mutex);
-  shown.push_back({text, caption});
-}
-
-std::vector<ShownMessage> RecordingMessages::Shown() {
-  std::lock_guard lock(mutex);
-  return shown;
-}
-
-void RecordingMessages::Clear() {
-  std::lock_guard lock(mutex);
-  shown.clear();
-}
-
-void PrintTo(const ShownMessage& message, std::ostream* out) {
-  *out << "{\"" << GbkToUtf8Lossy(message.text) << "\", \"" << GbkToUtf8Lossy(message.caption)
-       << "\"}";
-}
-
 void OnNextModal(std::function<void(QWidget*)> act) {
   auto since = std::make_shared<QElapsedTimer>();
   since->start();
   QTimer::singleShot(0, [act = std::move(act), since] { PollForModal(act, since); });
 }
-
-ShownMessage Message(const char* text, const char* caption) { return {Gbk(text), Gbk(caption)}; }
 
 }  // namespace kelvane

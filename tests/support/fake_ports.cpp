@@ -1,0 +1,36 @@
+#include "fake_ports.h"
+
+#include "platform/code_page.h"
+
+namespace kelvane {
+
+void PrintTo(const ShownMessage& message, std::ostream* out) {
+  *out << "{\"" << GbkToUtf8Lossy(message.text) << "\", \"" << GbkToUtf8Lossy(message.caption)
+       << "\"}";
+}
+
+ShownMessage Message(const char* text, const char* caption) { return {Gbk(text), Gbk(caption)}; }
+
+void RecordingMessages::ShowMessage(const std::string& text, const std::string& caption) {
+  std::lock_guard lock(mutex);
+  shown.push_back({text, caption});
+  threads.push_back(std::this_thread::get_id());
+}
+
+std::vector<ShownMessage> RecordingMessages::Shown() {
+  std::lock_guard lock(mutex);
+  return shown;
+}
+
+std::vector<std::thread::id> RecordingMessages::Threads() {
+  std::lock_guard lock(mutex);
+  return threads;
+}
+
+void RecordingMessages::Clear() {
+  std::lock_guard lock(mutex);
+  shown.clear();
+  threads.clear();
+}
+
+}  // namespace kelvane
