@@ -227,9 +227,10 @@ bool XmlDocument::InsertElement(const char* name, const char* value, int flags) 
 }
 
 bool XmlDocument::SetAttribute(const char* name, const char* value) {
-  if (name == nullptr || !IsAttributeName(name) || currentIndex_ == 0 || nodeType_ != kElement) {
-    return false;
-  }
+  if (name == nullptr || currentIndex_ == 0 || nodeType_ != kElement) return false;
+  const int nameLength = AttributeNameLength(name);
+  if (nameLength < 0) return false;
+  std::string_view attributeName(name, static_cast<size_t>(nameLength));
   const ElementRecord& element = elements_[currentIndex_];
   // The search stops before the tag's closing ">", or "/>" for an empty-element tag, so that a
   // new attribute goes in front of them.
@@ -237,9 +238,8 @@ bool XmlDocument::SetAttribute(const char* name, const char* value) {
   const int closing = emptyTag ? 2 : 1;
   const std::string_view tag =
       std::string_view(documentText_).substr(0, element.start + element.StartTagLength() - closing);
-  const AttributeSpan span = FindAttribute(tag, TagNameEnd(tag, element.start + 1), name,
+  const AttributeSpan span = FindAttribute(tag, TagNameEnd(tag, element.start + 1), attributeName,
                                            AttributeLookup::kForWriting, IgnoresCase());
-  scratch_.clear();
   int pos = span.insertAt;
   int removed = 0;
   if (span.found && span.hasValue) {
@@ -247,23 +247,34 @@ bool XmlDocument::SetAttribute(const char* name, const char* value) {
     removed = span.valueEnd - span.valueStart;
   } else if (span.found) {
     pos = span.nameEnd;
-    scratch_ += '=';
-  } else {
-    scratch_ += ' ';
-    scratch_ += name;
-    scratch_ += '=';
   }
-  scratch_ += '"';
-  AppendEscaped(scratch_, value ? value : "", kEscapeQuotes);
-  scratch_ += '"';
-  const int64_t grown = static_cast<int64_t>(scratch_.size()) - removed;
+  std::string ownName;
+  if (!span.found && InText(name)) {
+    ownName = attributeName;
+    attributeName = ownName;
+  }
+  // Values are always written in double quotes, all five markup characters escaped.
+  const std::string_view valueText = ValueText(value, kEscapeQuotes);
+  const int64_t inserted = (span.found ? 0 : nameLength + 1) + (span.hasValue ? 0 : 1) +
+                           static_cast<int64_t>(valueText.size()) + 2;
+  auto write = [&](char* out) {
+    if (!span.found) {
+      *out++ = ' ';
+      out = Put(out, attributeName);
+    }
+    if (!span.hasValue) *out++ = '=';
+    *out++ = '"';
+    out = Put(out, valueText);
+    *out = '"';
+  };
+  const int64_t grown = inserted - removed;
   if (element.StartTagLength() + grown > kMaxStartTagLength) return false;
   if (!span.regular) {
     // Stray quotes, bare values or lone characters: make sure the tag still ends where it did.
-    const int tagEnd = element.start + element.StartTagLength();
-    const std::string changed = documentText_.substr(element.start, pos - element.start) +
-                                scratch_ +
-                                documentText_.substr(pos + removed, tagEnd - pos - removed);
+    std::string changed =
+        documentText_.substr(element.start, element.StartTagLength())
+            .replace(pos - element.start, removed, static_cast<size_t>(inserted), '\0');
+    write(changed.data() + (pos - element.start));
     TokenCursor cursor{changed};
     ScannedNode node;
     if (ScanNode(cursor, node) != kElement || node.length != static_cast<int>(changed.size()) ||
@@ -272,7 +283,9 @@ bool XmlDocument::SetAttribute(const char* name, const char* value) {
       return false;
     }
   }
-  if (!Splice(pos, removed, scratch_)) return false;
+  char* out = OpenGap(pos, removed, inserted);
+  if (out == nullptr) return false;
+  write(out);
   const int delta = static_cast<int>(grown);
   ElementRecord& changed = elements_[currentIndex_];
   changed.length += delta;
@@ -289,13 +302,6 @@ bool XmlDocument::EnterElement() {
   nodeOffset_ = 0;
   nodeLength_ = 0;
   nodeType_ = currentIndex_ != 0 ? kElement : 0;
-  return true;
-}
-
-bool XmlDocument::Splice(int pos, int removed, std::string_view inserted) {
-  char* out = OpenGap(pos, removed, static_cast<int64_t>(inserted.size()));
-  if (out == nullptr) return false;
-  Put(out, inserted);
   return true;
 }
 

@@ -129,9 +129,6 @@ class XmlDocument {
   std::string_view ValueText(const char* value, int flags);
   // Whether `p` points into the text, which a splice moves.
   bool InText(const char* p) const;
-  // Replaces `removed` bytes at `pos` by `inserted`; false, with nothing changed, when the
-  // text would grow past what the records can address.
-  bool Splice(int pos, int removed, std::string_view inserted);
   // Makes room for `inserted` bytes in place of `removed` bytes at `pos` and returns where they
   // go; null, with nothing changed, when the text would grow past what the records can address.
   char* OpenGap(int pos, int removed, int64_t inserted);

@@ -321,9 +321,15 @@ int ElementNameLength(const char* name) {
   return name[end] == '\0' ? end : -1;
 }
 
-bool IsAttributeName(std::string_view name) {
-  return !name.empty() && kAttributeNameEnds.Find(name, 0) == static_cast<int>(name.size()) &&
-         !HasQuote(name);
+int AttributeNameLength(const char* name) {
+  // Without any of these bytes it is a name, whatever its double-byte characters.
+  const size_t plain = std::strcspn(name, " \t\n\r=>/?\"'");
+  if (name[plain] == '\0') return plain > 0 ? static_cast<int>(plain) : -1;
+  // One of them may be a trail byte, which no scan stops at; a quote is refused wherever it is.
+  const std::string_view view(name);
+  return kAttributeNameEnds.Find(view, 0) == static_cast<int>(view.size()) && !HasQuote(view)
+             ? static_cast<int>(view.size())
+             : -1;
 }
 
 int ScanNode(TokenCursor& cursor, ScannedNode& node) {

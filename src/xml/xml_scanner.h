@@ -65,9 +65,9 @@ int TagNameEnd(std::string_view text, int from);
 // The length of the zero-terminated `name` when "<name>" is read as a start tag with all of
 // `name` as its name, else -1.
 int ElementNameLength(const char* name);
-// Whether `name` is read back as one attribute name: no white space, "=", ">", "/", "?" or
-// quote in it.
-bool IsAttributeName(std::string_view name);
+// The length of the zero-terminated `name` when it is read back as one attribute name (no
+// white space, "=", ">", "/", "?" or quote in it), else -1.
+int AttributeNameLength(const char* name);
 
 // Tokens of a start tag or processing instruction, read by NextTagToken.
 enum class TagToken {
