@@ -10,7 +10,7 @@
 namespace kelvane {
 namespace {
 
-class AutoExport : public testing::Test {
+class AutoExport : public testing::Test, protected MemoryExport {
  protected:
   // One pass over `invoices` in automatic mode; returns the files it wrote.
   std::string Pass(const UploadLog& uploadLog) {
@@ -20,9 +20,6 @@ class AutoExport : public testing::Test {
     return Written(files);
   }
 
-  TestLog log;
-  MemoryFileSystem files;
-  InvoiceExporter exporter{log.Log(), files, "/out", TestTime};
   InvoiceList invoices{Invoice("A", "1"), Invoice("B", "2")};
 };
 

@@ -171,27 +171,23 @@ TEST(ExportInvoice, ReplacesAFileOfTheSameName) {
 }
 
 TEST(ExportInvoice, CreatesTheOutputDirectoryAtEveryExport) {
-  TestLog log;
-  MemoryFileSystem files;
-  InvoiceExporter exporter(log.Log(), files, "/out", TestTime);
-  exporter.ExportInvoice(Invoice("1", "2"), "0");
-  exporter.ExportInvoice(Invoice("1", "3"), "0");
-  EXPECT_EQ(files.createdDirectories, (std::vector<std::string>{"/out", "/out"}));
+  MemoryExport run;
+  run.exporter.ExportInvoice(Invoice("1", "2"), "0");
+  run.exporter.ExportInvoice(Invoice("1", "3"), "0");
+  EXPECT_EQ(run.files.createdDirectories, (std::vector<std::string>{"/out", "/out"}));
 }
 
 TEST(ExportInvoice, AFailedWriteRecordsNothingAndTheNextTrySucceeds) {
-  TestLog log;
-  MemoryFileSystem files;
-  files.failWhenNameHas = "_1_2_";
-  InvoiceExporter exporter(log.Log(), files, "/out", TestTime);
+  MemoryExport run;
+  run.files.failWhenNameHas = "_1_2_";
   std::string error;
-  EXPECT_FALSE(exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
+  EXPECT_FALSE(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
   EXPECT_EQ(error, "No space left on device");
-  EXPECT_TRUE(files.files.empty());
-  EXPECT_EQ(log.Row("1", "2"), "none");
-  files.failWhenNameHas.clear();
-  EXPECT_TRUE(exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
-  EXPECT_EQ(log.Row("1", "2"), "00 01");
+  EXPECT_TRUE(run.files.files.empty());
+  EXPECT_EQ(run.log.Row("1", "2"), "none");
+  run.files.failWhenNameHas.clear();
+  EXPECT_TRUE(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
+  EXPECT_EQ(run.log.Row("1", "2"), "00 01");
 }
 
 TEST(ExportInvoice, AnOutputPathTakenByAFileFailsCleanlyUntilItIsGone) {
@@ -217,14 +213,12 @@ TEST(ExportInvoice, RefusesFieldsThatWouldLeadOutOfTheOutputDirectory) {
   climbing.nsrsbh = "../../etc";
   InvoiceRecord withZero = Invoice("1", std::string("2\0/x", 4));
   for (const InvoiceRecord& record : {withSlash, climbing, withZero}) {
-    TestLog log;
-    MemoryFileSystem files;
-    InvoiceExporter exporter(log.Log(), files, "/out", TestTime);
+    MemoryExport run;
     std::string error;
-    EXPECT_FALSE(exporter.ExportInvoice(record, "0", &error)) << record.fpdm;
+    EXPECT_FALSE(run.exporter.ExportInvoice(record, "0", &error)) << record.fpdm;
     EXPECT_EQ(error, "Invalid argument");
-    EXPECT_TRUE(files.files.empty());
-    EXPECT_EQ(log.Row(record.fpdm, record.fphm), "none");
+    EXPECT_TRUE(run.files.files.empty());
+    EXPECT_EQ(run.log.Row(record.fpdm, record.fphm), "none");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/export_document.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "taxdisk/invoice_record.h"
@@ -54,6 +55,14 @@ class TestLog {
  private:
   TempDir dir;
   UploadLog log;
+};
+
+// An exporter that writes into "/out" of a memory file system and records into an empty log
+// at TestTime, as Written expects.
+struct MemoryExport {
+  TestLog log;
+  MemoryFileSystem files;
+  InvoiceExporter exporter{log.Log(), files, "/out", TestTime};
 };
 
 }  // namespace kelvane

@@ -15,7 +15,7 @@ namespace {
 
 constexpr char kEarlier[] = "2024-01-01 08:00:00";
 
-class ManualExport : public testing::Test {
+class ManualExport : public testing::Test, protected MemoryExport {
  protected:
   // Adds an invoice and its row; `state` is the row's "是否导出" text in UTF-8.
   void Add(const std::string& fpdm, const std::string& fphm, const char* state,
@@ -45,9 +45,6 @@ class ManualExport : public testing::Test {
            cells[kExportSequenceColumn];
   }
 
-  TestLog log;
-  MemoryFileSystem files;
-  InvoiceExporter exporter{log.Log(), files, "/out", TestTime};
   RecordingListView view;
   RecordingMessages messages;
   InvoiceList invoices;
