@@ -249,9 +249,7 @@ TEST_F(SkpLibraryTest, MalformedDiskFilesFailWithTheDataCode) {
 
 TEST_F(SkpLibraryTest, TheQueryDeliversFortyValuesPerInvoiceInDiskOrder) {
   // Each column holds its own name, and the header lists the names backwards.
-  std::vector<std::string> names;
-  std::istringstream order(kFieldOrder);
-  for (std::string name; order >> name;) names.push_back(name);
+  const std::vector<std::string>& names = StandInFieldOrder();
   std::string header, row, expected;
   for (auto name = names.rbegin(); name != names.rend(); ++name) {
     header += *name + (name + 1 == names.rend() ? "\n" : "\t");

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <sstream>
 
 namespace kelvane::skptest {
 namespace {
@@ -69,10 +68,7 @@ Answer SkpLibrary::QueryByNumber(const char* code, const char* numberFrom, const
 int SkpLibrary::Release() { return skpRelease(); }
 
 std::vector<std::map<std::string, std::string>> SplitInvoices(const std::string& text) {
-  std::vector<std::string> names;
-  std::istringstream order(kFieldOrder);
-  for (std::string name; order >> name;) names.push_back(name);
-
+  const std::vector<std::string>& names = StandInFieldOrder();
   std::vector<std::string> items;
   size_t start = 0;
   for (size_t end; (end = text.find("qorv~", start)) != std::string::npos; start = end + 5) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "stand_in_format.h"
 #include "temp_dir.h"
 
 namespace kelvane::skptest {
@@ -50,12 +51,6 @@ class SkpLibrary {
 // The disk number and password that the tests' disks use unless they say otherwise.
 inline constexpr const char* kNumber = "123456789012";
 inline constexpr const char* kPassword = "47104710";
-
-// The 40 disk field names in the device's order, as the public format lists them.
-inline constexpr const char* kFieldOrder =
-    "jshj bhsj zzsse field4 zzssl clsbdh ghdw scqymc cllx cpxh cd hgzs jkzmsh sjdh fdjhm dh zh "
-    "dz khyh dw xcrs kpr sfzhm tpdm tphm fpstate fpdm fphm skm kprq kpsj xhdwmc nsrsbh "
-    "zgswjg_mc zgswjg_dm jqbh bz zfr zfrq zfsj";
 
 // A query text cut into invoices of 40 values each; a test failure when items are left
 // over. Each invoice is keyed by field name.

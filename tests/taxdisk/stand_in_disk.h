@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "stand_in_format.h"
 #include "temp_dir.h"
 
 namespace kelvane {
@@ -17,17 +18,6 @@ namespace kelvane {
 class StandInDisk {
  public:
   static constexpr const char* kNumber = "661551234567";
-
-  // The 40 disk fields in the device's order, as the stand-in's invoices.tsv names them.
-  static const std::vector<std::string>& FieldOrder() {
-    static const std::vector<std::string> fields = {
-        "jshj",   "bhsj",      "zzsse",     "field4", "zzssl",  "clsbdh", "ghdw",  "scqymc",
-        "cllx",   "cpxh",      "cd",        "hgzs",   "jkzmsh", "sjdh",   "fdjhm", "dh",
-        "zh",     "dz",        "khyh",      "dw",     "xcrs",   "kpr",    "sfzhm", "tpdm",
-        "tphm",   "fpstate",   "fpdm",      "fphm",   "skm",    "kprq",   "kpsj",  "xhdwmc",
-        "nsrsbh", "zgswjg_mc", "zgswjg_dm", "jqbh",   "bz",     "zfr",    "zfrq",  "zfsj"};
-    return fields;
-  }
 
   explicit StandInDisk(const std::string& libraryPath = SKP_LIBRARY_PATH) {
     std::filesystem::copy_file(libraryPath, program.File("libskp.so"));
@@ -47,11 +37,12 @@ class StandInDisk {
   // invoices.tsv with one line per invoice; a field an invoice leaves out is empty.
   void WriteInvoices(const std::vector<std::map<std::string, std::string>>& invoices) const {
     std::ostringstream tsv;
-    for (size_t i = 0; i < FieldOrder().size(); ++i) tsv << (i ? "\t" : "") << FieldOrder()[i];
+    for (size_t i = 0; i < StandInFieldOrder().size(); ++i)
+      tsv << (i ? "\t" : "") << StandInFieldOrder()[i];
     tsv << "\n";
     for (const auto& invoice : invoices) {
-      for (size_t i = 0; i < FieldOrder().size(); ++i) {
-        auto value = invoice.find(FieldOrder()[i]);
+      for (size_t i = 0; i < StandInFieldOrder().size(); ++i) {
+        auto value = invoice.find(StandInFieldOrder()[i]);
         tsv << (i ? "\t" : "") << (value != invoice.end() ? value->second : "");
       }
       tsv << "\n";
