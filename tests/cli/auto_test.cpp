@@ -13,6 +13,7 @@
 #include "cli_fixture.h"
 #include "platform/instance_lock.h"
 #include "platform/termination_signal.h"
+#include "stand_in_format.h"
 
 namespace kelvane {
 namespace {
@@ -25,8 +26,8 @@ class CliAutoTest : public CliTest {
  protected:
   CliAutoTest() {
     // Issued today, issued earlier and voided today, issued earlier only.
-    stand.WriteInvoices({Invoice("00000001", "00", DiskToday()),
-                         Invoice("00000002", "03", "20240105", DiskToday()),
+    stand.WriteInvoices({Invoice("00000001", "00", DaysAgo(0)),
+                         Invoice("00000002", "03", "20240105", DaysAgo(0)),
                          Invoice("00000003", "00", "20240106")});
     StorePassword("47104710");
   }

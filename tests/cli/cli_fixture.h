@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -17,7 +16,6 @@
 
 #include "../taxdisk/stand_in_disk.h"
 #include "cli/cli.h"
-#include "platform/local_time.h"
 #include "temp_dir.h"
 #include "uplog/create_upload_log.h"
 
@@ -44,14 +42,6 @@ inline std::map<std::string, std::string> Invoice(const std::string& fphm,
           {"xhdwmc", "杭州汽车销售有限公司"},
           {"nsrsbh", "91330106MA2GL8K63X"},
           {"zgswjg_dm", "13301060000"}};
-}
-
-// Today as the disk writes dates.
-inline std::string DiskToday() {
-  LocalTime now = LocalNow();
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", now.year, now.month, now.day);
-  return text;
 }
 
 class CliTest : public ::testing::Test {

@@ -3,9 +3,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <ctime>
-
 namespace kelvane::skptest {
 namespace {
 
@@ -83,19 +80,6 @@ std::vector<std::map<std::string, std::string>> SplitInvoices(const std::string&
     for (size_t f = 0; f < names.size(); ++f) invoice[names[f]] = items[i + f];
   }
   return invoices;
-}
-
-std::string DaysAgo(int days) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  local.tm_mday -= days;
-  local.tm_hour = 12;  // clear of any daylight-saving change at midnight
-  std::mktime(&local);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday);
-  return text;
 }
 
 }  // namespace kelvane::skptest

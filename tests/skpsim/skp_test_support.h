@@ -56,7 +56,4 @@ inline constexpr const char* kPassword = "47104710";
 // over. Each invoice is keyed by field name.
 std::vector<std::map<std::string, std::string>> SplitInvoices(const std::string& text);
 
-// Today and `days` days before it, as YYYYMMDD in local time.
-std::string DaysAgo(int days);
-
 }  // namespace kelvane::skptest

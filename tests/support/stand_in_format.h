@@ -2,6 +2,8 @@
 
 // What the tests know of the tax-disk stand-in's public data format.
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,20 @@ inline const std::vector<std::string>& StandInFieldOrder() {
       "tphm",   "fpstate",   "fpdm",      "fphm",   "skm",    "kprq",   "kpsj",  "xhdwmc",
       "nsrsbh", "zgswjg_mc", "zgswjg_dm", "jqbh",   "bz",     "zfr",    "zfrq",  "zfsj"};
   return fields;
+}
+
+// The day `days` days before today, as the disk writes dates (YYYYMMDD), in local time.
+inline std::string DaysAgo(int days) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  local.tm_mday -= days;
+  local.tm_hour = 12;  // clear of any daylight-saving change at midnight
+  std::mktime(&local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday);
+  return text;
 }
 
 }  // namespace kelvane
