@@ -116,12 +116,13 @@ class ElementTable {
   void Shift(int from, int delta) {
     // Building appends at the end of its parent, where nothing follows: the walk over what
     // follows is only taken when something does.
-    bool following = (*this)[from].firstChild != 0;
-    for (int node = from; node != 0;) {
-      const ElementRecord& current = (*this)[node];
-      following |= current.nextSibling != 0;
-      node = current.parent;
-      (*this)[node].length += delta;
+    ElementRecord* node = &(*this)[from];
+    bool following = node->firstChild != 0;
+    for (int index = from; index != 0;) {
+      following |= node->nextSibling != 0;
+      index = node->parent;
+      node = &(*this)[index];
+      node->length += delta;
     }
     if (following) ShiftFollowing(from, delta);
   }

@@ -19,15 +19,40 @@ namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 
+// The least room the text is given, enough for a whole export document, so that building one
+// moves its text at most once.
+constexpr size_t kSmallestTextCapacity = 4096;
+
 // The system's message as errorText keeps it: at most 99 bytes, and only its first line.
 std::string SystemErrorText(const std::string& message) {
   return message.substr(0, std::min(message.find_first_of("\r\n"), size_t{99}));
 }
 
-// Copies `text` to `out` and returns the end of the copy.
-char* Put(char* out, std::string_view text) {
-  if (!text.empty()) std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+// Copies `text` to `out` and returns the end of the copy. Pieces of up to 16 bytes, such as
+// names, are copied as two overlapping words, without a library call.
+inline char* Put(char* out, std::string_view text) {
+  const char* from = text.data();
+  const size_t size = text.size();
+  auto copyPair = [&](auto word) {
+    decltype(word) head;
+    decltype(word) tail;
+    std::memcpy(&head, from, sizeof word);
+    std::memcpy(&tail, from + size - sizeof word, sizeof word);
+    std::memcpy(out, &head, sizeof word);
+    std::memcpy(out + size - sizeof word, &tail, sizeof word);
+  };
+  if (size >= 8 && size <= 16) {
+    copyPair(uint64_t{});
+  } else if (size >= 4 && size < 8) {
+    copyPair(uint32_t{});
+  } else if (size > 0 && size < 4) {
+    out[0] = from[0];
+    out[size / 2] = from[size / 2];
+    out[size - 1] = from[size - 1];
+  } else if (size > 16) {
+    std::memcpy(out, from, size);
+  }
+  return out + size;
 }
 
 }  // namespace
@@ -55,6 +80,7 @@ bool XmlDocument::SetText(const char* text) {
   if (size > INT_MAX) {
     documentText_.clear();
   } else {
+    documentText_.reserve(std::max(size, kSmallestTextCapacity));
     documentText_.assign(text ? text : "", size);
   }
   errorText_.clear();
@@ -305,15 +331,13 @@ bool XmlDocument::EnterElement() {
   return true;
 }
 
-char* XmlDocument::OpenGap(int pos, int removed, int64_t inserted) {
+inline char* XmlDocument::OpenGap(int pos, int removed, int64_t inserted) {
   const int64_t oldSize = static_cast<int64_t>(documentText_.size());
   const int64_t newSize = oldSize - removed + inserted;
   if (newSize > INT_MAX) return nullptr;
-  // Grow by half again, so that a long series of appends does not copy the text each time;
-  // a whole export document fits in the first growth.
+  // Grow by half again, so that a long series of appends does not copy the text each time.
   if (static_cast<int64_t>(documentText_.capacity()) < newSize) {
-    documentText_.reserve(
-        static_cast<size_t>(std::max<int64_t>(newSize + newSize / 2 + 128, 4096)));
+    documentText_.reserve(static_cast<size_t>(newSize + newSize / 2 + 128));
   }
   // One call moves the tail and fills the gap that the caller then writes.
   documentText_.replace(static_cast<size_t>(pos), static_cast<size_t>(removed),

@@ -14,7 +14,6 @@ bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A'
 
 constexpr ByteStops kMarkupCharacters("<&>'\"");
 constexpr ByteStops kAmpersand("&");
-constexpr ByteStops kClosingBracket("]");
 
 // The length of the well-formed reference that starts with the "&" at `pos`, or 0: a letter,
 // "#", ":", "_" or a byte above 0x7F, then letters, digits, "_", ":", "-", "." and bytes above
@@ -117,8 +116,7 @@ void AppendCDataSection(std::string& out, std::string_view value) {
   out += "<![CDATA[";
   const int size = static_cast<int>(value.size());
   int copied = 0;
-  for (int pos = kClosingBracket.Find(value, 0); pos < size;
-       pos = kClosingBracket.Find(value, pos + 1)) {
+  for (int pos = FindByte(value, 0, ']'); pos < size; pos = FindByte(value, pos + 1, ']')) {
     if (value.compare(pos, 3, "]]>") == 0) {
       out.append(value, copied, pos - copied);
       out += "]]]]><![CDATA[>";

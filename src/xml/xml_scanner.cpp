@@ -24,33 +24,11 @@ bool IsQuote(char c) { return c == '"' || c == '\''; }
 constexpr ByteStops kLessThan("<");
 constexpr ByteStops kGreaterThan(">");
 constexpr ByteStops kTagBounds("<>");
-constexpr ByteStops kQuestionMark("?");
-constexpr ByteStops kHyphen("-");
-constexpr ByteStops kClosingBracket("]");
 constexpr ByteStops kDeclarationStops(">\"'");
 constexpr ByteStops kTagNameEnds(" \t\n\r/>");
 constexpr ByteStops kTagNameEndsInString(std::string_view(" \t\n\r/>\0", 7));
 constexpr ByteStops kAttributeNameEnds(" \t\n\r=>/?");
 constexpr ByteStops kValueEnds(" \t\n\r>");
-
-// The offset of the first `quote` at or after `pos` that is no trail byte, or the end of the
-// text. Quoted values can be long, so the quote is looked for with a fast byte search; a hit
-// is a trail byte exactly when an odd run of lead bytes stands right before it, counted back
-// no further than `pos`, where a character starts.
-int FindQuote(std::string_view text, int pos, char quote) {
-  const char* const data = text.data();
-  const int size = static_cast<int>(text.size());
-  while (pos < size) {
-    const void* hit = std::memchr(data + pos, quote, static_cast<size_t>(size - pos));
-    if (hit == nullptr) break;
-    const int at = static_cast<int>(static_cast<const char*>(hit) - data);
-    int leadRun = 0;
-    while (at - leadRun > pos && IsLeadByte(data[at - leadRun - 1])) ++leadRun;
-    if (leadRun % 2 == 0) return at;
-    pos = at + 1;  // the byte after a trail byte starts a character
-  }
-  return size;
-}
 
 bool HasQuote(std::string_view text) {
   for (const char c : text) {
@@ -69,8 +47,8 @@ class NodeScan {
 
  private:
   int Step(int pos) const { return NextCharacter(text_, pos); }
-  // The offset of `what` at or after `from`, or -1; `first` stops at its first byte.
-  int Find(int from, const ByteStops& first, std::string_view what) const;
+  // The offset of `what` at or after `from`, or -1.
+  int Find(int from, std::string_view what) const;
   // The offset of the first byte of `stops` at or after `from`, or -1.
   int Find(int from, const ByteStops& stops) const;
 
@@ -91,8 +69,9 @@ class NodeScan {
   int size_;
 };
 
-int NodeScan::Find(int from, const ByteStops& first, std::string_view what) const {
-  for (int pos = first.Find(text_, from); pos < size_; pos = first.Find(text_, pos + 1)) {
+int NodeScan::Find(int from, std::string_view what) const {
+  for (int pos = FindByte(text_, from, what[0]); pos < size_;
+       pos = FindByte(text_, pos + 1, what[0])) {
     if (text_.compare(pos, what.size(), what) == 0) return pos;
   }
   return -1;
@@ -142,7 +121,7 @@ int NodeScan::Run() {
   const char next = text_[pos + 1];
   if (next == '/') return EndTag();
   if (next == '?') {
-    const int end = Find(pos + 2, kQuestionMark, "?>");
+    const int end = Find(pos + 2, "?>");
     return end < 0 ? Unterminated(XmlDocument::kProcessingInstruction)
                    : Complete(XmlDocument::kProcessingInstruction, end + 2);
   }
@@ -182,7 +161,7 @@ int NodeScan::StartTag() {
     if (c == '=') {
       afterEquals = true;
     } else if (afterEquals && IsQuote(c)) {
-      at = FindQuote(text_, pos + 1, c);
+      at = FindByte(text_, pos + 1, c);
       if (at >= size_) return Unterminated(XmlDocument::kElement);
       after = at + 1;
       afterEquals = false;
@@ -218,14 +197,14 @@ int NodeScan::Bang() {
     case '-': {
       if (pos + 3 >= size_) return Unterminated(kUnknownKind);
       if (text_[pos + 3] != '-') return Incorrect(Malformation::kIncorrectComment, pos + 3);
-      const int end = Find(pos + 4, kHyphen, "-->");
+      const int end = Find(pos + 4, "-->");
       return end < 0 ? Unterminated(XmlDocument::kComment)
                      : Complete(XmlDocument::kComment, end + 3);
     }
     case '[': {
       if (pos + 3 >= size_) return Unterminated(kUnknownKind);
       if (text_[pos + 3] != 'C') return Incorrect(Malformation::kIncorrectBracket, pos + 3);
-      const int end = Find(pos + 4, kClosingBracket, "]]>");
+      const int end = Find(pos + 4, "]]>");
       return end < 0 ? Unterminated(XmlDocument::kCData) : Complete(XmlDocument::kCData, end + 3);
     }
     case 'D':
@@ -252,17 +231,17 @@ int NodeScan::Doctype() {
     if (pos >= size_) return Unterminated(XmlDocument::kDeclaration);
     if (text_[pos] == '>') return Complete(XmlDocument::kDeclaration, pos + 1);
     if (text_.compare(pos, 4, "<!--") == 0) {
-      const int end = Find(pos + 4, kHyphen, "-->");
+      const int end = Find(pos + 4, "-->");
       if (end < 0) return Unterminated(XmlDocument::kDeclaration);
       pos = end + 3;
     } else if (text_.compare(pos, 2, "<?") == 0) {
-      const int end = Find(pos + 2, kQuestionMark, "?>");
+      const int end = Find(pos + 2, "?>");
       if (end < 0) return Unterminated(XmlDocument::kDeclaration);
       pos = end + 2;
     } else {
       for (pos = kDeclarationStops.Find(text_, pos + 1); pos < size_ && text_[pos] != '>';
            pos = kDeclarationStops.Find(text_, pos)) {
-        const int close = FindQuote(text_, pos + 1, text_[pos]);
+        const int close = FindByte(text_, pos + 1, text_[pos]);
         if (close >= size_) return Unterminated(XmlDocument::kDeclaration);
         pos = close + 1;
       }
@@ -354,7 +333,7 @@ TagToken NextTagToken(TokenCursor& cursor, bool afterEquals) {
   if (pos >= size) return finish(size, TagToken::kEnd);
   const char c = text[pos];
   if (IsQuote(c)) {
-    const int close = FindQuote(text, pos + 1, c);
+    const int close = FindByte(text, pos + 1, c);
     return close < size ? finish(close + 1, TagToken::kQuoted) : finish(size, TagToken::kEnd);
   }
   if (afterEquals) return finish(kValueEnds.Find(text, pos), TagToken::kValue);

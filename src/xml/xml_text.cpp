@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace kelvane {
 namespace {
@@ -9,6 +10,23 @@ namespace {
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 }  // namespace
+
+int FindByte(std::string_view text, int pos, char byte) {
+  const char* const data = text.data();
+  const int size = static_cast<int>(text.size());
+  while (pos < size) {
+    const void* hit = std::memchr(data + pos, byte, static_cast<size_t>(size - pos));
+    if (hit == nullptr) break;
+    const int at = static_cast<int>(static_cast<const char*>(hit) - data);
+    // The hit is a trail byte exactly when an odd run of lead bytes stands right before it,
+    // counted back no further than `pos`, where a character starts.
+    int leadRun = 0;
+    while (at - leadRun > pos && IsLeadByte(data[at - leadRun - 1])) ++leadRun;
+    if (leadRun % 2 == 0) return at;
+    pos = at + 1;  // the byte after a trail byte starts a character
+  }
+  return size;
+}
 
 bool NamesEqual(std::string_view a, std::string_view b, bool ignoreCase) {
   if (a.size() != b.size()) return false;

@@ -65,6 +65,11 @@ class ByteStops {
   std::array<uint8_t, 256> classes_;
 };
 
+// The offset of the first `byte`, an ASCII byte, at or after `pos` that is no trail byte, or
+// the end of the text; `pos` must start a character. The same as a ByteStops of that one byte
+// finds, by a fast byte search.
+int FindByte(std::string_view text, int pos, char byte);
+
 // Compares two names exactly or, with `ignoreCase`, ignoring ASCII letter case up to the
 // first byte above 0x7F and exactly from there on.
 bool NamesEqual(std::string_view a, std::string_view b, bool ignoreCase);
