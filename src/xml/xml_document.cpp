@@ -84,6 +84,7 @@ bool XmlDocument::SetText(const char* text) {
     documentText_.assign(text ? text : "", size);
   }
   errorText_.clear();
+  attributesEndElement_ = 0;
   Parse();
   ResetPosition();
   return IsWellFormed();
@@ -206,6 +207,7 @@ bool XmlDocument::InsertElement(const char* name, const char* value, int flags) 
       (plan.opensParent ? plan.parentNameLength + 2 + plan.parentTagClosed : 0);
   char* out = OpenGap(plan.splicePos, plan.removed, inserted);
   if (out == nullptr) return false;
+  attributesEndElement_ = 0;
   out = Put(out, plan.lead);
   *out++ = '<';
   out = Put(out, tagName);
@@ -264,8 +266,15 @@ bool XmlDocument::SetAttribute(const char* name, const char* value) {
   const int closing = emptyTag ? 2 : 1;
   const std::string_view tag =
       std::string_view(documentText_).substr(0, element.start + element.StartTagLength() - closing);
-  const AttributeSpan span = FindAttribute(tag, TagNameEnd(tag, element.start + 1), attributeName,
-                                           AttributeLookup::kForWriting, IgnoresCase());
+  const int nameEnd = TagNameEnd(tag, element.start + 1);
+  AttributeSpan span;
+  if (attributesEndElement_ == currentIndex_ && !IgnoresCase() &&
+      tag.find(attributeName, nameEnd) == std::string_view::npos) {
+    // A regular tag without the name anywhere in it: the attribute is new and goes at the end.
+    span.insertAt = attributesEnd_;
+  } else {
+    span = FindAttribute(tag, nameEnd, attributeName, AttributeLookup::kForWriting, IgnoresCase());
+  }
   int pos = span.insertAt;
   int removed = 0;
   if (span.found && span.hasValue) {
@@ -312,6 +321,9 @@ bool XmlDocument::SetAttribute(const char* name, const char* value) {
   char* out = OpenGap(pos, removed, inserted);
   if (out == nullptr) return false;
   write(out);
+  // A value found is replaced before the scan reached the end of the tag.
+  attributesEndElement_ = span.regular && !span.found ? currentIndex_ : 0;
+  attributesEnd_ = static_cast<int>(pos + inserted);
   const int delta = static_cast<int>(grown);
   ElementRecord& changed = elements_[currentIndex_];
   changed.length += delta;

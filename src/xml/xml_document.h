@@ -149,6 +149,11 @@ class XmlDocument {
   int documentFlags_ = 0;
   ElementTable elements_;
   std::string scratch_;  // an escaped value on its way in, kept to reuse its buffer
+  // The element whose start tag SetAttribute last wrote while every token in it was regular,
+  // and the offset right after its last attribute, where a new one goes; 0 when the text has
+  // changed in any other way since. It spares the next attribute a scan of the whole tag.
+  int attributesEndElement_ = 0;
+  int attributesEnd_ = 0;
 };
 
 }  // namespace kelvane

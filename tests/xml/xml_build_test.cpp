@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/code_page.h"
 #include "record_check.h"
@@ -108,6 +109,21 @@ TEST_F(Built, SettingAnAttributeAgainReplacesItInPlace) {
   ASSERT_TRUE(doc.SetAttribute("y", "2"));
   ASSERT_TRUE(doc.SetAttribute("x", "three"));
   ExpectText("<a x=\"three\" y=\"2\">v</a>\r\n");
+}
+
+TEST_F(Built, AttributeNamesInsideOtherNamesOrValuesAreOtherAttributes) {
+  doc.SetText("");
+  ASSERT_TRUE(doc.AppendElement("item", "v"));
+  for (const auto& [name, value] : {std::pair{"id", "item-id"},
+                                    {"item", "1"},
+                                    {"d", "2"},
+                                    {"it", "3"},
+                                    {"item", "4"},
+                                    {"new", "5"},
+                                    {"last", "6"}}) {
+    ASSERT_TRUE(doc.SetAttribute(name, value)) << name;
+  }
+  ExpectText("<item id=\"item-id\" item=\"4\" d=\"2\" it=\"3\" new=\"5\" last=\"6\">v</item>\r\n");
 }
 
 TEST_F(Built, AttributesOfAParsedTagAreReplacedWhateverTheirQuoting) {
