@@ -368,12 +368,15 @@ AttributeSpan FindAttribute(std::string_view tag, int from, std::string_view nam
   for (;;) {
     const TagToken token = NextTagToken(cursor, afterEquals);
     if (token == TagToken::kEnd) {
-      if (lookup == AttributeLookup::kForReading || span.found ||
+      if (lookup == AttributeLookup::kForReading ||
           cursor.tokenStart >= static_cast<int>(tag.size())) {
         return span;
       }
-      // A "/", "?" or unclosed quote inside the tag: step over it.
+      // A "/", "?" or unclosed quote inside the tag. Right after a wanted attribute without a
+      // value it would follow the quote of the value given to it, which can change what it
+      // means; elsewhere it is stepped over.
       span.regular = false;
+      if (span.found) return span;
       cursor.next = NextCharacter(tag, cursor.tokenStart);
       span.insertAt = cursor.next;
       afterEquals = false;

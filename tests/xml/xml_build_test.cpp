@@ -172,6 +172,14 @@ TEST_F(Built, MalformedTagsKeepTheirEnd) {
   ExpectText("<r a=b=\"c>d\" n=\"v\">t</r>");
 }
 
+TEST_F(Built, AValueBeforeAStraySlashWouldCloseTheTag) {
+  // "a" stands without a value before a "/" that belongs to the tag; a quoted value would make
+  // the "/" close an empty-element tag.
+  Load("<r a/>t</r>");
+  EXPECT_FALSE(doc.SetAttribute("a", "v"));
+  ExpectText("<r a/>t</r>");
+}
+
 TEST_F(Built, NamesThatWouldReadBackOtherwiseAreRefused) {
   doc.SetText("<r/>");
   ASSERT_EQ(doc.FindNextNode(XmlDocument::kElement), XmlDocument::kElement);
