@@ -26,24 +26,34 @@ void ElementTable::Reserve(int64_t wanted) {
 
   // Only the last page is sized to the capacity; a partial page that stops being the last is
   // first replaced by a full one.
-  auto resizePage = [this](int page, int oldSize, int newSize) {
-    auto fresh = std::make_unique<ElementRecord[]>(newSize);
-    std::copy_n(Page(page).get(), oldSize, fresh.get());
-    Page(page) = std::move(fresh);
-  };
   const int lastPageSize = capacity_ - lastPage * kPageSize;
   if (newLastPage == lastPage) {
-    resizePage(lastPage, lastPageSize, newLastPageSize);
+    ResizePage(lastPage, lastPageSize, newLastPageSize);
   } else {
-    if (lastPage >= 0 && lastPageSize < kPageSize) resizePage(lastPage, lastPageSize, kPageSize);
-    auto fresh = std::make_unique<ElementRecord[]>(newLastPageSize);
-    if (newLastPage == 0) {
-      firstPage_ = std::move(fresh);
-    } else {
-      pages_.push_back(std::move(fresh));
-    }
+    if (lastPage >= 0 && lastPageSize < kPageSize) ResizePage(lastPage, lastPageSize, kPageSize);
+    ResizePage(newLastPage, 0, newLastPageSize);
   }
   capacity_ = newLastPage * kPageSize + newLastPageSize;
+}
+
+void ElementTable::ResizePage(int page, int oldSize, int newSize) {
+  if (page == 0 && newSize <= kSmallestPage) {
+    // Only a first page not yet made is this small.
+    firstPage_ = smallFirstPage_;
+    return;
+  }
+  auto fresh = std::make_unique<ElementRecord[]>(newSize);
+  if (oldSize > 0) {
+    std::copy_n(page == 0 ? firstPage_ : pages_[page - 1].get(), oldSize, fresh.get());
+  }
+  if (page == 0) {
+    largeFirstPage_ = std::move(fresh);
+    firstPage_ = largeFirstPage_.get();
+  } else if (static_cast<size_t>(page) <= pages_.size()) {
+    pages_[page - 1] = std::move(fresh);
+  } else {
+    pages_.push_back(std::move(fresh));
+  }
 }
 
 void ElementTable::MoveChildren(int from, int to) {

@@ -61,6 +61,11 @@ class ElementTable {
   // growing its table.
   static constexpr int kSmallestPage = 64;
 
+  ElementTable() = default;
+  // The first page may lie in the table itself.
+  ElementTable(const ElementTable&) = delete;
+  ElementTable& operator=(const ElementTable&) = delete;
+
   // Most documents fit in the first page, which is reached without the page table.
   ElementRecord& operator[](int index) {
     return index < kPageSize ? firstPage_[index] : pages_[(index >> 16) - 1][index & 0xFFFF];
@@ -134,12 +139,14 @@ class ElementTable {
   // Adds `delta` to the start of `root` and of all its descendants.
   void ShiftStarts(int root, int delta);
 
-  // Page `page`'s storage.
-  std::unique_ptr<ElementRecord[]>& Page(int page) {
-    return page == 0 ? firstPage_ : pages_[page - 1];
-  }
+  // Makes page `page` hold `newSize` records, the first `oldSize` of them kept.
+  void ResizePage(int page, int oldSize, int newSize);
 
-  std::unique_ptr<ElementRecord[]> firstPage_;
+  // The first page lies in the table itself while it is of the smallest size, so that a small
+  // document allocates nothing for its records; a larger first page is allocated.
+  ElementRecord smallFirstPage_[kSmallestPage];
+  std::unique_ptr<ElementRecord[]> largeFirstPage_;
+  ElementRecord* firstPage_ = nullptr;
   std::vector<std::unique_ptr<ElementRecord[]>> pages_;  // the pages after the first
   int capacity_ = 0;
 };
