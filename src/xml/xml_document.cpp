@@ -321,7 +321,8 @@ bool XmlDocument::SetAttribute(const char* name, const char* value) {
   char* out = OpenGap(pos, removed, inserted);
   if (out == nullptr) return false;
   write(out);
-  // A value found is replaced before the scan reached the end of the tag.
+  // The end of the attributes is known when the scan went through the whole tag, not when it
+  // stopped at the attribute it found.
   attributesEndElement_ = span.regular && !span.found ? currentIndex_ : 0;
   attributesEnd_ = static_cast<int>(pos + inserted);
   const int delta = static_cast<int>(grown);
