@@ -136,10 +136,11 @@ inline bool XmlDocument::PlanInsertion(bool childMode, Insertion& plan) const {
     plan.anchor = elements_.LastChild(plan.parent);
   }
   // A new sibling goes after the line break that follows its predecessor.
-  const int size = static_cast<int>(documentText_.size());
-  int next = pos;
-  while (next < size && IsXmlSpace(documentText_[next])) ++next;
-  plan.splicePos = next == size || documentText_[next] == '<' ? next : pos;
+  const char* const text = documentText_.data();
+  const char* const end = text + documentText_.size();
+  const char* next = text + pos;
+  while (next != end && IsXmlSpace(*next)) ++next;
+  plan.splicePos = next == end || *next == '<' ? static_cast<int>(next - text) : pos;
   return true;
 }
 
@@ -196,10 +197,11 @@ bool XmlDocument::InsertElement(const char* name, const char* value, int flags) 
 
   const std::string_view valueText = ValueText(value, flags);
   std::string_view tagName(name, static_cast<size_t>(nameLength));
-  std::string ownName;
+  // A name inside the text would move with the splice; checked names are short enough to copy.
+  char ownName[kMaxEndTagLength];
   if (InText(name)) {
-    ownName = tagName;
-    tagName = ownName;
+    std::memcpy(ownName, name, tagName.size());
+    tagName = std::string_view(ownName, tagName.size());
   }
   const int64_t elementLength = static_cast<int64_t>(valueText.size()) + 2 * nameLength + 5;
   const int64_t inserted =
