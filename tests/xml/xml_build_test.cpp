@@ -126,6 +126,16 @@ TEST_F(Built, AttributeNamesInsideOtherNamesOrValuesAreOtherAttributes) {
   ExpectText("<item id=\"item-id\" item=\"4\" d=\"2\" it=\"3\" new=\"5\" last=\"6\">v</item>\r\n");
 }
 
+TEST_F(Built, NamesAndValuesMayComeFromTheTextItself) {
+  // The splice moves the bytes they point at.
+  Load("<r/>\r\nid");
+  const std::string& text = doc.documentText();
+  ASSERT_TRUE(doc.SetAttribute(text.c_str() + text.size() - 2, text.c_str() + text.size() - 1));
+  ASSERT_TRUE(
+      doc.AppendChildElement(text.c_str() + text.size() - 2, text.c_str() + text.size() - 1));
+  ExpectText("<r id=\"d\">\r\n<id>d</id>\r\n</r>\r\nid");
+}
+
 TEST_F(Built, AttributesOfAParsedTagAreReplacedWhateverTheirQuoting) {
   Load("<a x='1' y=2 z />");
   ASSERT_TRUE(doc.SetAttribute("y", "new"));
