@@ -48,15 +48,12 @@ class ByteStops {
   // zero must be one of the stops; a lead byte right before the zero leaves it to stop the
   // scan.
   int FindInString(const char* text, int pos) const {
+    const auto* at = reinterpret_cast<const unsigned char*>(text) + pos;
     for (;;) {
-      const uint8_t c = classes_[static_cast<unsigned char>(text[pos])];
-      if (c == kPlain) {
-        ++pos;
-      } else if (c == kLead) {
-        pos += text[pos + 1] != '\0' ? 2 : 1;
-      } else {
-        return pos;
-      }
+      uint8_t c;
+      while ((c = classes_[*at]) == kPlain) ++at;
+      if (c != kLead) return static_cast<int>(at - reinterpret_cast<const unsigned char*>(text));
+      at += at[1] != '\0' ? 2 : 1;
     }
   }
 
