@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <locale.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +15,13 @@
 namespace kelvane {
 namespace {
 
+// The system's text for an error as the C locale words it: plain ASCII, which stands unchanged
+// in the program's GBK messages whatever language the desktop's locale would choose.
 void SetError(std::string* errorText, int error) {
-  if (errorText != nullptr) *errorText = std::generic_category().message(error);
+  if (errorText == nullptr) return;
+  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+  *errorText =
+      cLocale != locale_t{} ? ::strerror_l(error, cLocale) : std::generic_category().message(error);
 }
 
 bool IsPlainFileName(const std::string& name) {
