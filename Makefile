@@ -53,7 +53,7 @@ build-fuzz/CMakeCache.txt: | deps
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
 
 fuzz: deps build-fuzz/CMakeCache.txt
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@bash scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 format:
