@@ -54,7 +54,9 @@ std::optional<QueryForm> ReadQueryForm(const ParsedOptions& options, std::string
       }
       std::optional<std::string> date = CompactDate(options.Value(name));
       if (!date) {
-        *error = "'" + options.Value(name) + "' is no date (YYYYMMDD or YYYY-MM-DD)";
+        *error = std::string("'")
+                     .append(options.Value(name))
+                     .append("' is no date (YYYYMMDD or YYYY-MM-DD)");
         return std::nullopt;
       }
       (name == std::string("from") ? form.dateFrom : form.dateTo) = *date;

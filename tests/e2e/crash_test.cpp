@@ -98,6 +98,8 @@ class OutputFiles {
   // must be the whole document of its invoice as some run wrote it.
   void Scan() {
     highest.assign(kCrashTestInvoices, 0);
+    // A child killed before its first export has not made the directory yet.
+    if (!std::filesystem::exists(dir)) return;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
       if (!name.ends_with(".xml")) continue;  // a temporary file left by a kill
