@@ -23,15 +23,19 @@ TEST(CodePage, RoundTripsBetweenGbkAndUtf16) {
 }
 
 TEST(CodePage, BadBytesFailInsteadOfGuessing) {
-  EXPECT_FALSE(GbkToUtf8("\xD2"));          // a lead byte cut off at the end
-  EXPECT_FALSE(GbkToUtf8("ab\xFF" "cd"));   // a byte that is no GBK character
-  EXPECT_FALSE(Utf8ToGbk("\xC3"));          // truncated UTF-8
+  EXPECT_FALSE(GbkToUtf8("\xD2"));  // a lead byte cut off at the end
+  EXPECT_FALSE(
+      GbkToUtf8("ab\xFF"
+                "cd"));                         // a byte that is no GBK character
+  EXPECT_FALSE(Utf8ToGbk("\xC3"));              // truncated UTF-8
   EXPECT_FALSE(Utf8ToGbk("\xF0\x9F\x98\x80"));  // an emoji has no GBK form
-  EXPECT_FALSE(Utf16ToGbk(u"\xD800"));        // a lone surrogate
+  EXPECT_FALSE(Utf16ToGbk(u"\xD800"));          // a lone surrogate
 }
 
 TEST(CodePage, LossyConversionKeepsWhatItCan) {
-  EXPECT_EQ(GbkToUtf8Lossy(kExported + "\xFF" + "a"), "已导出\xEF\xBF\xBD" "a");
+  EXPECT_EQ(GbkToUtf8Lossy(kExported + "\xFF" + "a"),
+            "已导出\xEF\xBF\xBD"
+            "a");
   EXPECT_EQ(GbkToUtf8Lossy("x\xD2"), "x\xEF\xBF\xBD");
 }
 
