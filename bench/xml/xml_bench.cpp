@@ -3,23 +3,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
+#include "export/export_document.h"
 #include "platform/code_page.h"
 #include "xml/xml_document.h"
 
 namespace kelvane {
 namespace {
 
-const char* const kFields[44] = {
-    "fpdm",    "fphm",      "jqbh",      "kprq", "kpsj",   "skm",  "ghdw",  "sfzhm",  "scqymc",
-    "cllx",    "cpxh",      "cd",        "hgzs", "jkzmsh", "sjdh", "fdjhm", "clsbdh", "jshj",
-    "xhdwmc",  "nsrsbh",    "dh",        "zh",   "dz",     "khyh", "zzssl", "zzsse",  "dkdw_mc",
-    "dkdw_dm", "zgswjg_mc", "zgswjg_dm", "bhsj", "dw",     "xcrs", "bz",    "kpr",    "kplx",
-    "dkbz",    "fpbz",      "zfrq",      "zfsj", "zfr",    "tpdm", "tphm",  "lgrq"};
+// The export's element names, looked up once so that every builder below reads them alike.
+const std::array<const char*, 44> kFields = [] {
+  std::array<const char*, 44> names{};
+  for (int i = 0; i < 44; ++i) names[i] = ExportElementName(i);
+  return names;
+}();
 
 struct Attribute {
   const char* name;

@@ -33,10 +33,6 @@ consteval int FieldPos(std::string_view name) {
 // The record's state code is exported as the flag derived from it, under its own name.
 constexpr int kStatePos = FieldPos("fpstate");
 
-const char* ElementName(int pos) {
-  return pos == kStatePos ? "fpbz" : InvoiceRecord::kFieldNames[pos];
-}
-
 // The value of the element at `pos`: the record's field of the same place, except that the
 // issuing unit is always the seller and the issue type, flags and registration date are
 // fixed by the export.
@@ -71,6 +67,10 @@ bool StaysInDirectory(const std::string& fileName) {
 }
 
 }  // namespace
+
+const char* ExportElementName(int pos) {
+  return pos == kStatePos ? "fpbz" : InvoiceRecord::kFieldNames[pos];
+}
 
 std::string NewSequence(const std::string& previous) {
   constexpr long long kBound = 1'000'000'000'000'000'000;
@@ -122,7 +122,7 @@ std::string BuildExportDocument(const InvoiceRecord& record) {
   document.EnterElement();
   document.AppendElement("jdcxsfpMxxx");
   for (int pos = 0; pos < InvoiceRecord::kFieldCount; ++pos) {
-    document.AppendChildElement(ElementName(pos), ElementValue(record, pos));
+    document.AppendChildElement(ExportElementName(pos), ElementValue(record, pos));
   }
   return document.documentText();
 }

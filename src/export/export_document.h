@@ -23,6 +23,10 @@ std::string NewSequence(const std::string& previous);
 // The export's "fpbz" for a state code: "0" for "00", "1" for "02" to "04", "2" otherwise.
 const char* ExportFlag(const std::string& fpstate);
 
+// The name of the export's field element at `pos` (0 to 43): the record field's name, except
+// "fpbz" in the place of the state code.
+const char* ExportElementName(int pos);
+
 // taxML_JDCXSFP_{nsrsbh}_{zgswjg_dm}_{YYYYMMDD}_{fpdm}_{fphm}_{newSequence}.xml, the fields
 // taken unchanged.
 std::string ExportFileName(const InvoiceRecord& record, const LocalTime& exportDate,

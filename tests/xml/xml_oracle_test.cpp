@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/export_document.h"
 #include "platform/code_page.h"
 #include "record_check.h"
 #include "xml/xml_document.h"
@@ -57,13 +58,6 @@ std::vector<xmlNodePtr> ChildElements(xmlNodePtr node) {
   return children;
 }
 
-const char* const kFields[44] = {
-    "fpdm",    "fphm",      "jqbh",      "kprq", "kpsj",   "skm",  "ghdw",  "sfzhm",  "scqymc",
-    "cllx",    "cpxh",      "cd",        "hgzs", "jkzmsh", "sjdh", "fdjhm", "clsbdh", "jshj",
-    "xhdwmc",  "nsrsbh",    "dh",        "zh",   "dz",     "khyh", "zzssl", "zzsse",  "dkdw_mc",
-    "dkdw_dm", "zgswjg_mc", "zgswjg_dm", "bhsj", "dw",     "xcrs", "bz",    "kpr",    "kplx",
-    "dkbz",    "fpbz",      "zfrq",      "zfsj", "zfr",    "tpdm", "tphm",  "lgrq"};
-
 TEST(Oracle, ExportDocumentWithAwkwardValues) {
   const std::string values[] = {Gbk("机动车销售统一发票"),
                                 "a<b",
@@ -91,7 +85,7 @@ TEST(Oracle, ExportDocumentWithAwkwardValues) {
   std::vector<std::string> written;
   for (int i = 0; i < 44; ++i) {
     written.push_back(values[i % std::size(values)]);
-    ASSERT_TRUE(doc.AppendChildElement(kFields[i], written.back().c_str()));
+    ASSERT_TRUE(doc.AppendChildElement(ExportElementName(i), written.back().c_str()));
   }
   ASSERT_EQ(CheckRecords(doc), "");
   XmlDocument reread;
@@ -109,8 +103,8 @@ TEST(Oracle, ExportDocumentWithAwkwardValues) {
   const auto fields = ChildElements(records[0]);
   ASSERT_EQ(fields.size(), 44u);
   for (int i = 0; i < 44; ++i) {
-    EXPECT_EQ(Name(fields[i]), kFields[i]);
-    EXPECT_EQ(Content(fields[i]), GbkToUtf8Lossy(written[i])) << kFields[i];
+    EXPECT_EQ(Name(fields[i]), ExportElementName(i));
+    EXPECT_EQ(Content(fields[i]), GbkToUtf8Lossy(written[i])) << ExportElementName(i);
   }
 }
 
