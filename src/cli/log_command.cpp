@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "app/log_listing.h"
 #include "cli/options.h"
 #include "cli/terminal_ports.h"
 #include "platform/code_page.h"
-#include "uplog/log_listing.h"
 
 namespace kelvane {
 

@@ -40,30 +40,15 @@ void TerminalListView::Print(std::ostream& out) const {
   for (const Row& row : rows) WriteRow(out, row.data(), row.size());
 }
 
-void TerminalMessages::ShowMessage(const std::string& text, const std::string& caption) {
+void TerminalMessages::Show(const MessageBoxText& message) {
   std::lock_guard lock(mutex);
-  ++shown;
-  WriteLine(text, caption);
-}
-
-int TerminalMessages::Shown() const {
-  std::lock_guard lock(mutex);
-  return shown;
-}
-
-void TerminalMessages::Note(const std::string& text, const std::string& caption) {
-  std::lock_guard lock(mutex);
-  WriteLine(text, caption);
+  err << (message.caption.empty() ? std::string(kCliName) : GbkToUtf8Lossy(message.caption)) << ": "
+      << GbkToUtf8Lossy(message.text) << std::endl;
 }
 
 void TerminalMessages::Write(const std::string& text) {
   std::lock_guard lock(mutex);
   err << GbkToUtf8Lossy(text) << std::flush;
-}
-
-void TerminalMessages::WriteLine(const std::string& text, const std::string& caption) {
-  err << (caption.empty() ? std::string(kCliName) : GbkToUtf8Lossy(caption)) << ": "
-      << GbkToUtf8Lossy(text) << std::endl;
 }
 
 TerminalPasswordPrompt::TerminalPasswordPrompt(TerminalMessages& messages,
@@ -78,15 +63,12 @@ bool TerminalPasswordPrompt::Run(PasswordDialogState& state) {
     std::optional<std::string> line = readLine();
     // What is typed is not shown, the line end included, so the prompt's line ends here.
     messages.Write("\n");
-    if (!line) {
-      cancelled = true;
-      return false;
-    }
+    if (!line) return false;
     // A terminal set to GBK sends the bytes the disk wants already.
     state.password = Utf8ToGbk(*line).value_or(*line);
-    PasswordCheckResult result = check(state);
-    if (result.accepted) return true;
-    if (!result.message.empty()) messages.Note(result.message, Gbk("提示"));
+    Outcome result = check(state);
+    if (result.Succeeded()) return true;
+    messages.Show(result.message);
   }
 }
 

@@ -97,9 +97,7 @@ const char* ExportFlag(const std::string& fpstate) {
 
 std::string ExportFileName(const InvoiceRecord& record, const LocalTime& exportDate,
                            const std::string& newSequence) {
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d%02d%02d", exportDate.year, exportDate.month,
-                exportDate.day);
+  const std::string date = CompactDateText(exportDate);
   std::string name = kFileNamePrefix;
   for (std::string_view piece :
        {std::string_view(record.nsrsbh), std::string_view(record.zgswjg_dm), std::string_view(date),

@@ -4,7 +4,6 @@
 // office, the export date, the invoice and its export sequence, written whole into the
 // output directory and then recorded in the upload log.
 
-#include <functional>
 #include <string>
 
 #include "platform/local_time.h"
@@ -40,9 +39,6 @@ std::string BuildExportDocument(const InvoiceRecord& record);
 // that changes, so either thread may use it (one at a time per invoice is the caller's rule).
 class InvoiceExporter {
  public:
-  // Where the export date in the file name comes from.
-  using Clock = std::function<LocalTime()>;
-
   // The log and file system must outlive the exporter. `outputDir` has no trailing "/".
   InvoiceExporter(const UploadLog& log, FileSystem& fileSystem, std::string outputDir,
                   Clock clock = LocalNow);

@@ -1,7 +1,6 @@
 #include "uplog/upload_log.h"
 
 #include <array>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -33,13 +32,6 @@ constexpr std::array<const char*, 4> kListSql = {
     "SELECT FPState, FPDM, FPHM, UpTime FROM Uplog WHERE FPDM = ?1 AND FPHM = ?2 "
     "ORDER BY UpTime DESC",
 };
-
-std::string UpTimeText(const LocalTime& t) {
-  char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
-}
 
 // The first N columns of the current row in GBK; nothing when one of them cannot be read.
 template <size_t N>
@@ -81,7 +73,7 @@ bool UploadLog::FindEntry(const std::string& fpdm, const std::string& fphm,
 
 void UploadLog::RecordExport(const std::string& fpdm, const std::string& fphm,
                              const std::string& fpState, const std::string& upSeq) const {
-  std::string upTime = UpTimeText(clock());
+  std::string upTime = TimeStampText(clock());
   auto code = ToStoredText(fpdm);
   auto number = ToStoredText(fphm);
   auto state = ToStoredText(fpState);

@@ -29,9 +29,6 @@ struct LogEntry {
 // The log never creates the file or the table. All texts in and out are GBK.
 class UploadLog {
  public:
-  // Where RecordExport takes the time of an export from.
-  using Clock = std::function<LocalTime()>;
-
   // programDir ends with the path separator.
   explicit UploadLog(const std::string& programDir, Clock clock = LocalNow);
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -41,11 +42,12 @@ class AutoExportWorkerTest : public testing::Test {
   // A new Workstation in place of the last, bound to the stand-in.
   void Open(milliseconds interval) {
     workstation.reset();
-    workstation =
-        std::make_unique<Workstation>(stand.ProgramDir(), view, messages, prompt, uiThread, TestNow,
-                                      WorkstationOptions{&files, "/out", interval});
+    workstation = std::make_unique<Workstation>(
+        stand.ProgramDir(), view, messages, prompt, uiThread, TestNow,
+        WorkstationOptions{
+            .fileSystem = &files, .outputDir = "/out", .autoExportInterval = interval});
     prompt.workstation = workstation.get();
-    ASSERT_TRUE(workstation->BindLibrary());
+    ASSERT_TRUE(workstation->BindLibrary().Succeeded());
   }
 
   std::string SetIni() const { return stand.Program().Read("set.ini"); }
@@ -80,6 +82,29 @@ TEST_F(AutoExportWorkerTest, TheFirstPassComesAfterOneFullWaitOnTheWorkersThread
   EXPECT_EQ(shown.Shown(), std::vector<ShownMessage>{});
 }
 
+TEST_F(AutoExportWorkerTest, EachPassOfTheWorkerIsToldAndTheModeIsKeptWhenAsked) {
+  std::mutex mutex;
+  std::vector<Outcome> passes;
+  workstation = std::make_unique<Workstation>(
+      stand.ProgramDir(), view, messages, prompt, uiThread, TestNow,
+      WorkstationOptions{.fileSystem = &files,
+                         .outputDir = "/out",
+                         .autoExportInterval = kInterval,
+                         .autoPassEnded = [&](const Outcome& outcome) {
+                           std::lock_guard lock(mutex);
+                           passes.push_back(outcome);
+                         }});
+  prompt.workstation = workstation.get();
+  ASSERT_TRUE(workstation->BindLibrary().Succeeded());
+  workstation->SwitchToAutomatic(ModeStorage::kKeep);
+  ASSERT_TRUE(files.WaitForWrites(3, kPatience));
+  workstation->ExitProgram();
+  std::lock_guard lock(mutex);
+  ASSERT_FALSE(passes.empty());
+  EXPECT_EQ(passes.front().tally.exported, 3);
+  EXPECT_EQ(SetIni(), "");
+}
+
 TEST_F(AutoExportWorkerTest, SwitchingToAutomaticAgainStartsNoSecondWorker) {
   // Without a log every pass writes every file again, so each pass shows whose it was.
   std::filesystem::remove(stand.Program().File("Uplog.mdb"));
@@ -96,7 +121,7 @@ TEST_F(AutoExportWorkerTest, SwitchingToAutomaticAgainStartsNoSecondWorker) {
 
 TEST_F(AutoExportWorkerTest, SwitchingToManualWhileTheWorkerWaitsEndsItAtOnce) {
   Open(kNoPass);
-  workstation->InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
+  workstation->InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
   ASSERT_EQ(view.rows.size(), 4u);
   workstation->SwitchToAutomatic();
   // Returns at once, not after the worker's wait.
@@ -125,9 +150,14 @@ TEST_F(AutoExportWorkerTest, AnInvoiceGoesOutOncePerStateAndAgainWhenVoidedToday
   // The passes run on the test's thread while the worker waits.
   Open(kNoPass);
   workstation->SwitchToAutomatic();
-  workstation->AutoExportPass();
-  workstation->AutoExportPass();
+  Outcome first = workstation->AutoExportPass();
+  Outcome second = workstation->AutoExportPass();
   EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;");
+  EXPECT_TRUE(first.Succeeded());
+  EXPECT_EQ(first.listed, 3);
+  EXPECT_EQ(first.tally.exported, 3);
+  EXPECT_EQ(second.tally.exported, 0);
+  EXPECT_EQ(second.tally.skipped, 3);
 
   stand.WriteInvoices({Invoice("00000001", "03", kToday, kToday), Invoice("00000002", "01", kToday),
                        Invoice("00000003", "00", kToday)});
@@ -217,7 +247,7 @@ TEST_P(StopDuringAPass, EndsTheWorker) {
   c.stop(*workstation);
   EXPECT_EQ(files.Names(), c.written);
   EXPECT_EQ(workstation->AutoMode(), c.autoModeAfter);
-  workstation->InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
+  workstation->InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
   if (c.released) {
     EXPECT_EQ(shown.Shown(), (std::vector<ShownMessage>{Message("初始化程序失败", "提示")}));
   } else {

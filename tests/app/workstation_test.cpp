@@ -28,13 +28,11 @@ class WorkstationQueryTest : public testing::Test {
     stand.WriteInvoices({Invoice("00000001", "00", "20240310"),
                          Invoice("00000002", "01", "20240312"),
                          Invoice("00000003", "00", "20240315")});
-    ASSERT_TRUE(workstation.BindLibrary());
+    ASSERT_TRUE(workstation.BindLibrary().Succeeded());
   }
 
-  void QueryByDate() {
-    workstation.InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
-  }
-  void QueryToday() { workstation.InvoiceQuery(nullptr, nullptr, nullptr, kToday, kToday, true); }
+  void QueryByDate() { workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)); }
+  void QueryToday() { workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday)); }
 
   std::string SetIni() const { return stand.Program().Read("set.ini"); }
 
@@ -84,11 +82,11 @@ TEST_F(WorkstationQueryTest, RowsShowTheExportStateTheLogHolds) {
 }
 
 TEST_F(WorkstationQueryTest, QueryByNumberRange) {
-  workstation.InvoiceQuery(kCode, "2", "3", nullptr, nullptr, false);
+  workstation.InvoiceQuery(InvoiceSelection::ByNumber(kCode, "2", "3"));
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(view.rows, (std::vector<Row>{UnexportedRow(1, "负票", "00000002"),
                                          UnexportedRow(2, "正票", "00000003")}));
-  workstation.InvoiceQuery("144001900112", "1", "3", nullptr, nullptr, false);
+  workstation.InvoiceQuery(InvoiceSelection::ByNumber("144001900112", "1", "3"));
   EXPECT_EQ(view.rows, std::vector<Row>{});
   EXPECT_EQ(workstation.Invoices().size(), 0u);
 }
@@ -96,22 +94,29 @@ TEST_F(WorkstationQueryTest, QueryByNumberRange) {
 TEST_F(WorkstationQueryTest, EachFailureStopsWithItsMessageAndLeavesTheListAlone) {
   struct Case {
     std::string disk;  // disk.ini
+    Failure failure;
     std::string message;
+    bool shownInManualMode;
     bool shownInAutomaticMode;
   };
   const std::string number = std::string("number=") + StandInDisk::kNumber + "\n";
   const Case cases[] = {
-      {"[disk]\n", Gbk("没有税控盘接入电脑"), false},
-      {"[disk]\ndisklist=0~661551234567~\n", Gbk("没有税控盘接入电脑"), false},
-      {"[disk]\ndisklist=1~661551234567\n", Gbk("税控盘非法"), false},
-      {"[disk]\n" + number + "kinds=0,2\n", Gbk("税控盘不支持机动车行业"), false},
-      {"[disk]\n" + number + "authtext=5qorv^20240301qorv^0qorv~\n", Gbk("税控盘不支持机动车行业"),
+      {"[disk]\n", Failure::kNoDisk, Gbk("没有税控盘接入电脑"), true, false},
+      {"[disk]\ndisklist=0~661551234567~\n", Failure::kNoDisk, Gbk("没有税控盘接入电脑"), true,
        false},
-      {"[disk]\n" + number + "queryresult=183\n", Gbk("没有查询到对应的发票信息，信息代码[00B7]"),
-       false},
-      {"[disk]\n" + number + "tries=0\n", Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), true},
-      // Another disk's number: AuthPassword answers with an error code, and nothing is said.
-      {"[disk]\n" + number + "disklist=1~999999999999~\n", "", false},
+      {"[disk]\ndisklist=1~661551234567\n", Failure::kIllegalDisk, Gbk("税控盘非法"), true, false},
+      {"[disk]\n" + number + "kinds=0,2\n", Failure::kNotMotorVehicle,
+       Gbk("税控盘不支持机动车行业"), true, false},
+      {"[disk]\n" + number + "authtext=5qorv^20240301qorv^0qorv~\n", Failure::kNotMotorVehicle,
+       Gbk("税控盘不支持机动车行业"), true, false},
+      {"[disk]\n" + number + "queryresult=183\n", Failure::kDeviceError,
+       Gbk("没有查询到对应的发票信息，信息代码[00B7]"), true, false},
+      {"[disk]\n" + number + "tries=0\n", Failure::kPasswordLocked,
+       Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), true, true},
+      // Another disk's number: AuthPassword answers with an error code, which nobody is shown
+      // but the outcome tells.
+      {"[disk]\n" + number + "disklist=1~999999999999~\n", Failure::kDeviceError,
+       Gbk("税控盘密码认证出现错误，错误码[00A1]。"), false, false},
   };
   QueryByDate();
   const std::vector<Row> rows = view.rows;
@@ -122,10 +127,13 @@ TEST_F(WorkstationQueryTest, EachFailureStopsWithItsMessageAndLeavesTheListAlone
     stand.WriteDiskIni(c.disk);
     for (bool automatic : {false, true}) {
       std::vector<ShownMessage> before = messages.Shown();
-      workstation.InvoiceQuery(nullptr, nullptr, nullptr, automatic ? kToday : "20240301", kToday,
-                               automatic);
+      Outcome outcome =
+          workstation.InvoiceQuery(automatic ? InvoiceSelection::Automatic(kToday)
+                                             : InvoiceSelection::ByDate("20240301", kToday));
+      EXPECT_EQ(outcome.failure, c.failure);
+      EXPECT_EQ(outcome.message, (ShownMessage{c.message, Gbk("提示")}));
       std::vector<ShownMessage> expected = before;
-      if (!c.message.empty() && (!automatic || c.shownInAutomaticMode)) {
+      if (automatic ? c.shownInAutomaticMode : c.shownInManualMode) {
         expected.push_back({c.message, Gbk("提示")});
       }
       EXPECT_EQ(messages.Shown(), expected) << "automatic " << automatic;
@@ -225,19 +233,21 @@ TEST(WorkstationBinding, AMissingLibraryIsReportedAndNothingIsQueried) {
   QueuedUiThread uiThread;
   Workstation workstation(program.Dir(), view, messages, prompt, uiThread);
   prompt.workstation = &workstation;
-  EXPECT_FALSE(workstation.BindLibrary());
+  EXPECT_EQ(workstation.BindLibrary().failure, Failure::kLibraryNotBound);
   const ShownMessage failed = Message("初始化程序失败", "提示");
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{failed});
 
-  workstation.InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, true);
+  EXPECT_EQ(workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday)).failure,
+            Failure::kLibraryNotBound);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{failed});
-  workstation.InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
+  EXPECT_EQ(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).failure,
+            Failure::kLibraryNotBound);
   EXPECT_EQ(messages.Shown(), (std::vector<ShownMessage>{failed, failed}));
 
   PasswordDialogState& state = workstation.PasswordState();
   state.diskNumber = "661551234567";
   state.password = "47104710";
-  EXPECT_EQ(workstation.CheckPassword(state).message, Gbk("初始化程序失败"));
+  EXPECT_EQ(workstation.CheckPassword(state).message.text, Gbk("初始化程序失败"));
 }
 
 }  // namespace

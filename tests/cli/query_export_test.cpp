@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "cli_fixture.h"
 
@@ -83,17 +84,80 @@ INSTANTIATE_TEST_SUITE_P(
         // Numbers compare as texts: 9 comes after 10.
         FormCase{{"--code", kCode, "--first", "9", "--last", "10"}, "起始号码不能大于终止号码"}));
 
-TEST_F(CliQueryTest, FailuresOfTheCoreAreItsMessagesAndStatusOne) {
-  stand.WriteDiskIni("[disk]\n");
-  EXPECT_EQ(Run({"query", "--from", "20240501", "--to", "20240531"}), kExitFailure);
-  EXPECT_EQ(err.str(), "提示: 没有税控盘接入电脑\n");
-  EXPECT_THAT(out.str(), IsEmpty());
+// Each failure of the core ends a command with status 1 and one line that names it in the
+// desktop program's words, also where the desktop program stays silent.
+struct FailureCase {
+  const char* what;
+  std::string diskIni;                 // disk.ini, or empty for the fixture's disk
+  std::string storedPassword;          // set.ini's password, or empty for none
+  std::optional<std::string> library;  // what replaces the stand-in: a path, or "" for nothing
+  std::string line;
+};
 
-  std::filesystem::remove(stand.Program().File("libskp.so"));
-  EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240531"}), kExitFailure);
-  EXPECT_EQ(err.str(), "提示: 初始化程序失败\n");
-  EXPECT_THAT(ExportFiles(), IsEmpty());
+class CliFailureTest : public CliQueryTest, public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  void SetUp() override {
+    const FailureCase& c = GetParam();
+    if (!c.diskIni.empty()) stand.WriteDiskIni(c.diskIni);
+    if (!c.storedPassword.empty()) StorePassword(c.storedPassword);
+    if (c.library) {
+      const std::string installed = stand.Program().File("libskp.so");
+      std::filesystem::remove(installed);
+      if (!c.library->empty()) std::filesystem::copy_file(*c.library, installed);
+    }
+  }
+};
+
+TEST_P(CliFailureTest, EndsWithStatusOneAndOneLineThatNamesTheFailure) {
+  const std::string prompts =
+      GetParam().storedPassword.empty()
+          ? ""
+          : std::string("税控盘编号：") + StandInDisk::kNumber + "\n税控盘密码：\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"query", "--from", "20240501", "--to", "20240531"},
+        std::vector<std::string>{"export", "--from", "20240501", "--to", "20240531"},
+        std::vector<std::string>{"auto", "--once"}}) {
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(Run(args), kExitFailure);
+    EXPECT_EQ(err.str(), prompts + GetParam().line + "\n");
+    EXPECT_THAT(out.str(), IsEmpty());
+    EXPECT_THAT(ExportFiles(), IsEmpty());
+  }
 }
+
+const std::string kNumberLine = std::string("[disk]\nnumber=") + StandInDisk::kNumber + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CliFailureTest,
+    ::testing::Values(
+        FailureCase{"LibraryMissing", "", "", "", "提示: 初始化程序失败"},
+        FailureCase{"LibraryWithoutQueryJdcFP", "", "", FAKE_SKP_WITHOUT_QUERY_PATH,
+                    "提示: 加载程序库失败"},
+        FailureCase{"NoDisk", "[disk]\n", "", {}, "提示: 没有税控盘接入电脑"},
+        FailureCase{"IllegalDisk", "[disk]\ndisklist=1~661551234567\n", "", {}, "提示: 税控盘非法"},
+        FailureCase{"Locked",
+                    kNumberLine + "tries=0\n",
+                    "",
+                    {},
+                    "提示: 税控盘无法使用，密码被锁定，请到税务局解锁"},
+        FailureCase{
+            "PasswordCancelled", "", "wrongpwd", {}, "提示: 未输入正确的税控盘密码，查询已取消"},
+        FailureCase{"AuthenticationError",
+                    kNumberLine + "disklist=1~999999999999~\n",
+                    "",
+                    {},
+                    "提示: 税控盘密码认证出现错误，错误码[00A1]。"},
+        FailureCase{"NoMotorVehicleInvoices",
+                    kNumberLine + "kinds=0,2\n",
+                    "",
+                    {},
+                    "提示: 税控盘不支持机动车行业"},
+        FailureCase{"QueryError",
+                    kNumberLine + "autoStartDate=20240101\nqueryresult=183\n",
+                    "",
+                    {},
+                    "提示: 没有查询到对应的发票信息，信息代码[00B7]"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.what; });
 
 TEST_F(CliQueryTest, RefusedPasswordIsAskedForUntilOneIsAcceptedAndThenStored) {
   StorePassword("wrongpwd");
@@ -119,7 +183,8 @@ TEST_F(CliQueryTest, EndOfInputAtThePasswordPromptCancelsTheQuery) {
   EXPECT_EQ(err.str(),
             "税控盘编号：661551234567\n"
             "税控盘密码：\n提示: 税控盘密码认证失败。\n"
-            "税控盘密码：\n");
+            "税控盘密码：\n"
+            "提示: 未输入正确的税控盘密码，查询已取消\n");
   EXPECT_THAT(out.str(), IsEmpty());
   EXPECT_THAT(ExportFiles(), IsEmpty());
 }

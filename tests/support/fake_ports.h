@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/outcome.h"
 #include "app/ports.h"
 
 namespace kelvane {
@@ -30,11 +31,8 @@ class RecordingListView : public InvoiceListView {
   std::vector<Row> rows;
 };
 
-struct ShownMessage {
-  std::string text;  // GBK
-  std::string caption;
-  bool operator==(const ShownMessage&) const = default;
-};
+// A message box as shown, in GBK.
+using ShownMessage = MessageBoxText;
 
 // Failures show messages readable, in UTF-8.
 void PrintTo(const ShownMessage& message, std::ostream* out);

@@ -3,8 +3,7 @@
 // The manual export command: exports the listed invoices that are not exported yet (or all of
 // them, as repeats), marks their rows and closes the batch with a message.
 
-#include <functional>
-
+#include "app/outcome.h"
 #include "platform/local_time.h"
 #include "taxdisk/invoice_record.h"
 
@@ -26,8 +25,10 @@ inline constexpr int kExportSequenceColumn = 6;  // sequence of the last export
 // was written shows "已导出", the batch time taken once from `clock`, and its new sequence,
 // while a row whose file could not be written keeps what it showed. A message captioned
 // "提示" closes the batch, naming how many files could not be written and the first reason.
-void ExportListed(InvoiceListView& view, const InvoiceList& invoices, bool allowRepeat,
-                  const InvoiceExporter& exporter, MessagePort& messages,
-                  const std::function<LocalTime()>& clock = LocalNow);
+// The outcome counts the rows written, passed over and failed, fails with kFileNotWritten
+// when any file was not written, and carries the closing message.
+Outcome ExportListed(InvoiceListView& view, const InvoiceList& invoices, bool allowRepeat,
+                     const InvoiceExporter& exporter, MessagePort& messages,
+                     const Clock& clock = LocalNow);
 
 }  // namespace kelvane

@@ -1,4 +1,4 @@
-#include "export/manual_export.h"
+#include "app/manual_export.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ class ManualExport : public testing::Test, protected MemoryExport {
     view.rows.push_back(row);
   }
 
-  void Run(bool allowRepeat) {
-    ExportListed(view, invoices, allowRepeat, exporter, messages, [this] {
+  Outcome Run(bool allowRepeat) {
+    return ExportListed(view, invoices, allowRepeat, exporter, messages, [this] {
       LocalTime time = TestTime();
       time.second += clockReads++;
       return time;
@@ -82,7 +82,11 @@ TEST_F(ManualExport, ExportsTheRowsNotExportedWithOneBatchTime) {
   Add("A", "1", "未导出");
   Add("B", "2", "已导出", kEarlier, "01");
   Add("C", "3", "未导出");
-  Run(false);
+  Outcome outcome = Run(false);
+  EXPECT_TRUE(outcome.Succeeded());
+  EXPECT_EQ(outcome.tally.exported, 2);
+  EXPECT_EQ(outcome.tally.skipped, 1);
+  EXPECT_EQ(outcome.message, Message("导出完毕", "提示"));
   EXPECT_EQ(Written(files), "A_1_01;C_3_01;");
   EXPECT_EQ(Shown(0), "已导出|2024-03-06 10:20:30|01");
   EXPECT_EQ(Shown(1), std::string("已导出|") + kEarlier + "|01");
@@ -123,7 +127,11 @@ TEST_F(ManualExport, RowsThatCouldNotBeWrittenKeepWhatTheyShowed) {
   Add("C", "bad", "已导出", kEarlier, "03");
   Add("D", "4", "已导出", kEarlier, "01");
   files.failWhenNameHas = "_bad_";
-  Run(true);
+  Outcome outcome = Run(true);
+  EXPECT_EQ(outcome.failure, Failure::kFileNotWritten);
+  EXPECT_EQ(outcome.tally.exported, 2);
+  EXPECT_EQ(outcome.tally.failed, 2);
+  EXPECT_EQ(outcome.tally.firstError, "No space left on device");
   EXPECT_EQ(Written(files), "A_1_01;D_4_02;");
   EXPECT_EQ(Shown(0), "已导出|2024-03-06 10:20:30|01");
   EXPECT_EQ(Shown(1), "未导出||");
