@@ -196,7 +196,8 @@ void BM_ExportBesideBare(benchmark::State& state) {
         const auto start = Clock::now();
         if ((turn + i) % 2 == 0) {
           InvoiceRecord record;
-          if (!reader.Next(&record) || !exporter.ExportInvoice(record, "0")) {
+          if (!reader.Next(&record) ||
+              exporter.ExportInvoice(record, "0") != ExportResult::kExported) {
             state.SkipWithError("export failed");
             return;
           }

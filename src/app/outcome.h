@@ -25,10 +25,12 @@ enum class Failure {
   kFileNotWritten,     // at least one export file could not be written
 };
 
-// A message box's text and caption, GBK; an empty caption means the program's name.
+// A message box's text and caption, GBK; an empty caption means the program's name. A
+// warning tells that the operation did nothing of what was asked.
 struct MessageBoxText {
   std::string text;
   std::string caption;
+  bool warning = false;
 
   bool operator==(const MessageBoxText&) const = default;
 };

@@ -157,13 +157,20 @@ Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
   const std::string today = automatic ? RecordDate(selection.dateTo) : std::string();
   InvoiceTextReader reader(invoices);
   InvoiceRecord record;
+  std::optional<std::string> logError;
   while (reader.Next(&record)) {
     if (automatic && !IssuedOrVoidedOn(record, today)) continue;
     if (record.fpstate == kBlankVoided) continue;
     invoiceList.push_back(std::move(record));
-    if (!automatic) AddListRow(static_cast<int>(invoiceList.size()) - 1, invoiceList.back());
+    if (!automatic) {
+      AddListRow(static_cast<int>(invoiceList.size()) - 1, invoiceList.back(), &logError);
+    }
   }
   Outcome outcome;
+  if (logError) {
+    outcome = Report(Failed(Failure::kUploadLogUnusable,
+                            Gbk("上传日志无法读取，发票的导出状态未知：") + *logError));
+  }
   outcome.listed = static_cast<int>(invoiceList.size());
   return outcome;
 }
@@ -171,22 +178,26 @@ Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
 Outcome Workstation::Authenticate(const std::string& diskNumber, bool automatic,
                                   Credentials* credentials) {
   std::string password = settings.DiskPassword(diskNumber);
-  std::string kinds;
-  int result = library.AuthPassword(diskNumber, password, &kinds);
-  if (result == TaxDiskLibrary::kPasswordAccepted) {
-    *credentials = {std::move(password), std::move(kinds)};
-    return {};
-  }
-  if (result == TaxDiskLibrary::kPasswordLocked) {
-    // The one failure the worker shows too: nothing will work until the tax office helps.
-    return Report(Failed(Failure::kPasswordLocked,
-                         Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), result));
-  }
-  if (!TaxDiskLibrary::IsWrongPassword(result)) {
-    // Not shown by the desktop program; the password dialog's words for it tell a script.
-    return Failed(Failure::kDeviceError,
-                  Gbk("税控盘密码认证出现错误，错误码[") + DeviceCodeText(result) + Gbk("]。"),
-                  result);
+  // A stored password that the disk refused once would only spend another of its tries.
+  if (!settings.WasRefused(diskNumber, password)) {
+    std::string kinds;
+    int result = library.AuthPassword(diskNumber, password, &kinds);
+    if (result == TaxDiskLibrary::kPasswordAccepted) {
+      *credentials = {std::move(password), std::move(kinds)};
+      return {};
+    }
+    if (result == TaxDiskLibrary::kPasswordLocked) {
+      // The one failure the worker shows too: nothing will work until the tax office helps.
+      return Report(Failed(Failure::kPasswordLocked,
+                           Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), result));
+    }
+    if (!TaxDiskLibrary::IsWrongPassword(result)) {
+      // Not shown by the desktop program; the password dialog's words for it tell a script.
+      return Failed(Failure::kDeviceError,
+                    Gbk("税控盘密码认证出现错误，错误码[") + DeviceCodeText(result) + Gbk("]。"),
+                    result);
+    }
+    settings.RememberRefusal(diskNumber, password);
   }
   if (automatic) return AskPasswordOnUiThread(diskNumber, credentials);
   passwordState.diskNumber = diskNumber;
@@ -249,7 +260,10 @@ Outcome Workstation::AutoExportPass() {
   // A query that failed leaves the list of the last one, whose invoices the log mostly holds.
   ExportTally tally = ExportPendingInvoices(
       invoiceList, [this] { return autoMode.load(); }, uploadLog, exporter);
-  if (outcome.Succeeded() && tally.failed > 0) {
+  if (outcome.Succeeded() && tally.LogUnusable()) {
+    outcome = Failed(Failure::kUploadLogUnusable,
+                     Gbk("上传日志无法使用，本次自动导出未完成：") + tally.logError);
+  } else if (outcome.Succeeded() && tally.failed > 0) {
     outcome = Failed(Failure::kFileNotWritten, Gbk("有") + std::to_string(tally.failed) +
                                                    Gbk("张发票未能写入：") + tally.firstError);
   }
@@ -266,22 +280,33 @@ Outcome Workstation::SingleAutoExportPass() {
 }
 
 Outcome Workstation::Report(Outcome outcome) {
-  messages.ShowMessage(outcome.message.text, outcome.message.caption);
+  messages.Show(outcome.message);
   return outcome;
 }
 
-void Workstation::AddListRow(int row, const InvoiceRecord& record) {
+void Workstation::AddListRow(int row, const InvoiceRecord& record,
+                             std::optional<std::string>* logError) {
   std::string upTime;
   std::string upSeq;
-  bool exported = uploadLog.FindEntry(record.fpdm, record.fphm, record.fpstate, upTime, upSeq);
+  // After one failure the log is not asked again: each further call could wait seconds for
+  // a lock.
+  LogLookup lookup = LogLookup::kFailed;
+  if (!*logError) {
+    std::string error;
+    lookup = uploadLog.FindEntry(record.fpdm, record.fphm, record.fpstate, upTime, upSeq, &error);
+    if (lookup == LogLookup::kFailed) *logError = std::move(error);
+  }
+  const bool exported = lookup == LogLookup::kHeld;
   std::string number = std::to_string(row + 1);
   std::string word = StateWord(record.fpstate);
   const std::array<std::string, InvoiceListView::kColumnCount> cells = {
       number,
       // A state the program has no word for shows its code.
       word.empty() ? record.fpstate : word, record.fpdm, record.fphm,
-      exported ? Gbk("已导出") : Gbk("未导出"), exported ? upTime : std::string(),
-      exported ? upSeq : std::string()};
+      exported                       ? ExportedText()
+      : lookup == LogLookup::kFailed ? UnknownStateText()
+                                     : NotExportedText(),
+      exported ? upTime : std::string(), exported ? upSeq : std::string()};
   listView.InsertRow(row);
   for (int column = 0; column < InvoiceListView::kColumnCount; ++column) {
     listView.SetCellText(row, column, cells[column]);

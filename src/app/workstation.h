@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/auto_export_worker.h"
@@ -147,7 +148,9 @@ class Workstation {
   // Steps of InvoiceQuery.
   Outcome Authenticate(const std::string& diskNumber, bool automatic, Credentials* credentials);
   Outcome AskPasswordOnUiThread(const std::string& diskNumber, Credentials* credentials);
-  void AddListRow(int row, const InvoiceRecord& record);
+  // Adds the row of a manual query. `logError` is set by the first lookup in the upload log
+  // that fails; once it is, the rows say their state is unknown without asking the log.
+  void AddListRow(int row, const InvoiceRecord& record, std::optional<std::string>* logError);
   // Shows the outcome's message and hands the outcome back.
   Outcome Report(Outcome outcome);
 

@@ -34,11 +34,11 @@ int ExportCommand::Run(const std::vector<std::string>& args, const CliEnvironmen
   const bool allowRepeat = options->Flag("repeat");
 
   Session session(env);
-  Outcome queried = session.SubmitQuery(*form);
-  if (!queried.Succeeded()) return session.Finish(queried);
-  Outcome exported = session.Station().ExportListed(allowRepeat);
+  Outcome outcome = session.SubmitQuery(*form);
+  // Nothing is exported from a list whose states could not all be read.
+  if (outcome.Succeeded()) outcome = session.Station().ExportListed(allowRepeat);
   session.ListView().Print(env.out);
-  return session.Finish(exported);
+  return session.Finish(outcome);
 }
 
 }  // namespace kelvane

@@ -32,7 +32,8 @@ int QueryCommand::Run(const std::vector<std::string>& args, const CliEnvironment
 
   Session session(env);
   Outcome outcome = session.SubmitQuery(*form);
-  if (outcome.Succeeded()) session.ListView().Print(env.out);
+  // A query that failed before it listed anything leaves the list empty.
+  session.ListView().Print(env.out);
   return session.Finish(outcome);
 }
 

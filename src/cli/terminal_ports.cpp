@@ -41,9 +41,16 @@ void TerminalListView::Print(std::ostream& out) const {
 }
 
 void TerminalMessages::Show(const MessageBoxText& message) {
+  // One line, so that a script reads one message per line: the box's lines joined by "；".
+  std::string text = message.text;
+  const std::string joint = Gbk("；");
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+    text.replace(at, 1, joint);
+    at += joint.size();
+  }
   std::lock_guard lock(mutex);
   err << (message.caption.empty() ? std::string(kCliName) : GbkToUtf8Lossy(message.caption)) << ": "
-      << GbkToUtf8Lossy(message.text) << std::endl;
+      << GbkToUtf8Lossy(text) << std::endl;
 }
 
 void TerminalMessages::Write(const std::string& text) {

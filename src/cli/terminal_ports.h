@@ -50,8 +50,8 @@ class UnshownMessages : public MessagePort {
 };
 
 // Messages as lines "<caption>: <text>" on the error stream, the caption being the program's
-// name when it is empty, and the prompts' texts. Either thread may write; lines never
-// interleave.
+// name when it is empty and the text's own line breaks written as "；", and the prompts' texts.
+// Either thread may write; lines never interleave.
 class TerminalMessages {
  public:
   explicit TerminalMessages(std::ostream& err) : err(err) {}

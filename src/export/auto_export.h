@@ -17,8 +17,9 @@ class UploadLog;
 // invoice when that says no, so leaving automatic mode stops the pass. An invoice the log holds in
 // its current state is passed over; any other is exported with the sequence that follows the one
 // the log holds for it (or "01" when the log has none). An invoice whose file could not be written
-// is not recorded, so the next pass tries it again. Returns what was done; invoices passed over
-// because automatic mode ended are not counted.
+// is not recorded, so the next pass tries it again. Once the log fails (an entry that cannot be
+// read, an export that cannot be recorded) the rest of the pass is left undone. Returns what was
+// done; invoices passed over because automatic mode ended are not counted.
 ExportTally ExportPendingInvoices(const InvoiceList& invoices,
                                   const std::function<bool()>& stillAutomatic, const UploadLog& log,
                                   const InvoiceExporter& exporter);

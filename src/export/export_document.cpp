@@ -129,9 +129,9 @@ InvoiceExporter::InvoiceExporter(const UploadLog& log, FileSystem& fileSystem,
                                  std::string outputDir, Clock clock)
     : log(log), fileSystem(fileSystem), outputDir(std::move(outputDir)), clock(std::move(clock)) {}
 
-bool InvoiceExporter::ExportInvoice(const InvoiceRecord& record,
-                                    const std::string& previousSequence,
-                                    std::string* errorText) const {
+ExportResult InvoiceExporter::ExportInvoice(const InvoiceRecord& record,
+                                            const std::string& previousSequence,
+                                            std::string* errorText) const {
   // The directory may have been removed since the last export. Whether it exists shows in
   // the write below, so the outcome here is not looked at.
   fileSystem.CreateDirectory(outputDir);
@@ -140,12 +140,16 @@ bool InvoiceExporter::ExportInvoice(const InvoiceRecord& record,
   const std::string fileName = ExportFileName(record, clock(), newSequence);
   if (!StaysInDirectory(fileName)) {
     if (errorText != nullptr) *errorText = std::generic_category().message(EINVAL);
-    return false;
+    return ExportResult::kFileNotWritten;
   }
   // The declaration names GBK, so the bytes held are the bytes of the file.
-  if (!fileSystem.WriteFileDurably(outputDir, fileName, document, errorText)) return false;
-  log.RecordExport(record.fpdm, record.fphm, record.fpstate, newSequence);
-  return true;
+  if (!fileSystem.WriteFileDurably(outputDir, fileName, document, errorText)) {
+    return ExportResult::kFileNotWritten;
+  }
+  if (!log.RecordExport(record.fpdm, record.fphm, record.fpstate, newSequence, errorText)) {
+    return ExportResult::kNotRecorded;
+  }
+  return ExportResult::kExported;
 }
 
 }  // namespace kelvane

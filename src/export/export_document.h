@@ -35,6 +35,13 @@ std::string ExportFileName(const InvoiceRecord& record, const LocalTime& exportD
 // the record element and its 44 field elements, each line ended by CR LF.
 std::string BuildExportDocument(const InvoiceRecord& record);
 
+// How far one export got.
+enum class ExportResult {
+  kExported,        // the file written and its export recorded
+  kFileNotWritten,  // no file, and nothing recorded
+  kNotRecorded,     // the file written, but the upload log holds no row for it
+};
+
 // Writes export files into one directory and records each in the upload log. Holds no state
 // that changes, so either thread may use it (one at a time per invoice is the caller's rule).
 class InvoiceExporter {
@@ -45,11 +52,14 @@ class InvoiceExporter {
 
   // Exports `record` with the sequence that follows `previousSequence`. The file appears
   // complete under its final name or not at all, replacing a file of the same name, and only
-  // then is the export recorded. False when the file could not be written, or when a field
-  // would take its name out of the output directory; nothing is recorded then and
-  // `errorText` (when given) receives the system's reason.
-  bool ExportInvoice(const InvoiceRecord& record, const std::string& previousSequence,
-                     std::string* errorText = nullptr) const;
+  // then is the export recorded. kFileNotWritten when the file could not be written, or when
+  // a field would take its name out of the output directory; nothing is recorded then.
+  // kNotRecorded when the file was written but its log row was not. `errorText` (when given)
+  // receives the reason of either.
+  ExportResult ExportInvoice(const InvoiceRecord& record, const std::string& previousSequence,
+                             std::string* errorText = nullptr) const;
+
+  const std::string& OutputDir() const { return outputDir; }
 
  private:
   const UploadLog& log;

@@ -12,6 +12,7 @@
 
 #include "../taxdisk/stand_in_disk.h"
 #include "app/workstation.h"
+#include "log_sql.h"
 #include "platform/code_page.h"
 #include "uplog/create_upload_log.h"
 #include "workstation_test_support.h"
@@ -106,8 +107,8 @@ TEST_F(AutoExportWorkerTest, EachPassOfTheWorkerIsToldAndTheModeIsKeptWhenAsked)
 }
 
 TEST_F(AutoExportWorkerTest, SwitchingToAutomaticAgainStartsNoSecondWorker) {
-  // Without a log every pass writes every file again, so each pass shows whose it was.
-  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  // A log that forgets makes every pass write every file again, so each shows whose it was.
+  ASSERT_TRUE(RunOnLog(stand.Program().File("Uplog.mdb"), kLogForgetsEveryRow));
   workstation->SwitchToAutomatic();
   workstation->SwitchToAutomatic();
   ASSERT_TRUE(files.WaitForWrites(3, kPatience));
@@ -167,18 +168,23 @@ TEST_F(AutoExportWorkerTest, AnInvoiceGoesOutOncePerStateAndAgainWhenVoidedToday
   EXPECT_NE(files.Writes().back().bytes.find("<fpbz>1</fpbz>\r\n<zfrq>2024-03-15</zfrq>"),
             std::string::npos);
   std::string upTime, upSeq;
-  EXPECT_TRUE(workstation->Log().FindEntry(kCode, "00000001", "03", upTime, upSeq));
+  EXPECT_EQ(workstation->Log().FindEntry(kCode, "00000001", "03", upTime, upSeq), LogLookup::kHeld);
   EXPECT_EQ(upSeq, "02");
 }
 
-TEST_F(AutoExportWorkerTest, WithoutALogEveryPassExportsEveryInvoiceAsTheFirst) {
+TEST_F(AutoExportWorkerTest, WithoutALogNoPassExportsAnythingAndEachSaysWhy) {
   std::filesystem::remove(stand.Program().File("Uplog.mdb"));
   Open(kNoPass);
   workstation->SwitchToAutomatic();
-  workstation->AutoExportPass();
-  workstation->AutoExportPass();
-  EXPECT_EQ(files.Names(),
-            "00000001_01;00000002_01;00000003_01;00000001_01;00000002_01;00000003_01;");
+  for (int pass = 0; pass < 2; ++pass) {
+    Outcome outcome = workstation->AutoExportPass();
+    EXPECT_EQ(outcome.failure, Failure::kUploadLogUnusable);
+    EXPECT_EQ(outcome.message.text,
+              Gbk("上传日志无法使用，本次自动导出未完成：unable to open database file"));
+    EXPECT_EQ(outcome.tally.left, 3);
+  }
+  EXPECT_EQ(files.Names(), "");
+  EXPECT_EQ(shown.Shown(), std::vector<ShownMessage>{});
 }
 
 TEST_F(AutoExportWorkerTest, ARefusedStoredPasswordIsAskedForOnTheUserInterfaceThreadEachPass) {
@@ -195,7 +201,8 @@ TEST_F(AutoExportWorkerTest, ARefusedStoredPasswordIsAskedForOnTheUserInterfaceT
   EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>(3, StandInDisk::kNumber));
   EXPECT_EQ(prompt.threads, std::vector<std::thread::id>(3, std::this_thread::get_id()));
   EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;");
-  EXPECT_EQ(SetIni(), "[set]\n661551234567=47104710\nupmode=0\n");
+  EXPECT_EQ(SetIni().substr(0, SetIni().find("[RefusedPassword]")),
+            "[set]\n661551234567=47104710\nupmode=0\n");
 }
 
 TEST_F(AutoExportWorkerTest, APasswordRequestPendingAtTheSwitchToManualIsDropped) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "../taxdisk/stand_in_disk.h"
@@ -24,6 +26,7 @@ class WorkstationQueryTest : public testing::Test {
  protected:
   void SetUp() override {
     prompt.workstation = &workstation;
+    ASSERT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
     stand.WriteDisk("autoStartDate=20240301\n");
     stand.WriteInvoices({Invoice("00000001", "00", "20240310"),
                          Invoice("00000002", "01", "20240312"),
@@ -35,6 +38,15 @@ class WorkstationQueryTest : public testing::Test {
   void QueryToday() { workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday)); }
 
   std::string SetIni() const { return stand.Program().Read("set.ini"); }
+  // set.ini without the memory of refused passwords.
+  std::string SetSection() const {
+    const std::string text = SetIni();
+    return text.substr(0, text.find("[RefusedPassword]"));
+  }
+  // The wrong passwords the stand-in has counted since the last right one.
+  static std::string DiskFailures() {
+    return ReadFile(std::string(std::getenv("SKP_DISK_DIR")) + "/state.ini");
+  }
 
   StandInDisk stand;
   RecordingListView view;
@@ -60,7 +72,6 @@ TEST_F(WorkstationQueryTest, ManualQueryListsEveryInvoiceWithItsState) {
 }
 
 TEST_F(WorkstationQueryTest, RowsShowTheExportStateTheLogHolds) {
-  ASSERT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
   UploadLog log(stand.ProgramDir(), [] { return LocalTime{2024, 3, 15, 10, 20, 30}; });
   log.RecordExport(kCode, "00000001", "00", "01");
   log.RecordExport(kCode, "00000003", "00", "02");
@@ -79,6 +90,18 @@ TEST_F(WorkstationQueryTest, RowsShowTheExportStateTheLogHolds) {
                                          {"4", "07", kCode, "00000006", Gbk("未导出"), "", ""}}));
   EXPECT_EQ(Numbers(workstation.Invoices()),
             (std::vector<std::string>{"00000001", "00000003", "00000004", "00000006"}));
+}
+
+TEST_F(WorkstationQueryTest, AnUnreadableLogIsAskedOnceAndTheRowsSayTheirStateIsUnknown) {
+  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  Outcome outcome = workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
+  EXPECT_EQ(outcome.failure, Failure::kUploadLogUnusable);
+  EXPECT_EQ(outcome.listed, 3);
+  const ShownMessage message =
+      Message("上传日志无法读取，发票的导出状态未知：unable to open database file", "提示");
+  EXPECT_EQ(outcome.message, message);
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{message});
+  for (const Row& row : view.rows) EXPECT_EQ(row[4], Gbk("未知"));
 }
 
 TEST_F(WorkstationQueryTest, QueryByNumberRange) {
@@ -164,7 +187,7 @@ TEST_F(WorkstationQueryTest, AWrongStoredPasswordIsAskedForAndTheAnswerStored) {
                                                        Gbk("税控盘密码认证失败。")}));
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(view.rows.size(), 3u);
-  EXPECT_EQ(SetIni(), "[set]\nupmode=0\n661551234567=47104710\n");
+  EXPECT_EQ(SetSection(), "[set]\nupmode=0\n661551234567=47104710\n");
 
   // The stored password now serves without asking.
   view.rows.clear();
@@ -181,7 +204,7 @@ TEST_F(WorkstationQueryTest, ACancelledPromptEndsTheQuerySilently) {
   EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{StandInDisk::kNumber});
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(view.rows.size(), 3u);
-  EXPECT_EQ(SetIni(), "");
+  EXPECT_EQ(SetSection(), "");
 }
 
 TEST_F(WorkstationQueryTest, AutomaticQueryKeepsTodaysIssuedAndVoidedInvoices) {
@@ -212,7 +235,77 @@ TEST_F(WorkstationQueryTest, TheWorkersPasswordRequestRunsOnTheUserInterfaceThre
   EXPECT_EQ(prompt.messages, std::vector<std::string>{Gbk("税控盘密码认证失败。")});
   EXPECT_EQ(Numbers(workstation.Invoices()), std::vector<std::string>{"00000003"});
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
-  EXPECT_EQ(SetIni(), "[set]\n661551234567=47104710\n");
+  EXPECT_EQ(SetSection(), "[set]\n661551234567=47104710\n");
+}
+
+// A disk locks itself after a few wrong passwords, and only the tax office can undo that. A
+// refused stored password is therefore sent once, and then never again without a person:
+// not by the next manual query, not by the worker's passes, not after a restart.
+TEST_F(WorkstationQueryTest, ARefusedStoredPasswordIsNeverSentAgainUntilAPersonGivesOne) {
+  stand.WriteDisk("autoStartDate=20240301\npassword=12345678\ntries=3\n");
+  stand.Program().Write("set.ini", "[set]\n661551234567=11111111\n");
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).failure,
+              Failure::kPasswordCancelled);
+    std::thread worker([this] {
+      EXPECT_EQ(workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday)).failure,
+                Failure::kPasswordCancelled);
+    });
+    ASSERT_TRUE(uiThread.RunNext(std::chrono::seconds(30)));
+    worker.join();
+  }
+  {
+    ScriptedPrompt restartedPrompt;
+    Workstation restarted(stand.ProgramDir(), view, messages, restartedPrompt, uiThread);
+    restartedPrompt.workstation = &restarted;
+    ASSERT_TRUE(restarted.BindLibrary().Succeeded());
+    EXPECT_EQ(restarted.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).failure,
+              Failure::kPasswordCancelled);
+    EXPECT_EQ(restartedPrompt.shownDiskNumbers.size(), 1u);
+  }
+  EXPECT_EQ(prompt.shownDiskNumbers.size(), 20u);
+  EXPECT_EQ(DiskFailures(), "[state]\nfailures=1\n");
+  EXPECT_EQ(SetSection(), "[set]\n661551234567=11111111\n");
+
+  // A person's right password is stored and sent from then on.
+  prompt.typed = {"12345678"};
+  EXPECT_TRUE(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).Succeeded());
+  EXPECT_TRUE(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).Succeeded());
+  EXPECT_EQ(prompt.shownDiskNumbers.size(), 21u);
+  EXPECT_EQ(SetSection(), "[set]\n661551234567=12345678\n");
+}
+
+TEST_F(WorkstationQueryTest, APasswordRefusedBeforeAndAcceptedFromThePromptIsSentAgain) {
+  stand.Program().Write("set.ini", "[set]\n661551234567=11111111\n");
+  stand.WriteDisk("autoStartDate=20240301\npassword=11111111\n");
+  Settings(stand.ProgramDir()).RememberRefusal(StandInDisk::kNumber, "11111111");
+  // The tax office has reset the disk, and the clerk gives the same password again.
+  prompt.typed = {"11111111"};
+  EXPECT_TRUE(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).Succeeded());
+  EXPECT_TRUE(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).Succeeded());
+  EXPECT_EQ(prompt.shownDiskNumbers.size(), 1u);
+}
+
+TEST_F(WorkstationQueryTest, TheWorkerGoesOnOnlyWithAPasswordTheDiskAcceptedInThatShowing) {
+  // An earlier request of this run was answered with the right password.
+  stand.Program().Write("set.ini", "[set]\n661551234567=11111111\n");
+  prompt.typed = {"47104710"};
+  std::thread first([this] { QueryToday(); });
+  ASSERT_TRUE(uiThread.RunNext(std::chrono::seconds(30)));
+  first.join();
+  ASSERT_EQ(workstation.Invoices().size(), 1u);
+
+  // The disk's password changes; the clerk types seven characters, then cancels.
+  stand.WriteDisk("autoStartDate=20240301\npassword=12345678\n");
+  prompt.typed = {"1234567"};
+  Outcome outcome;
+  std::thread second(
+      [&] { outcome = workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday)); });
+  ASSERT_TRUE(uiThread.RunNext(std::chrono::seconds(30)));
+  second.join();
+  EXPECT_EQ(outcome.failure, Failure::kPasswordCancelled);
+  EXPECT_EQ(workstation.PasswordState().password, "1234567");
+  EXPECT_EQ(DiskFailures(), "[state]\nfailures=1\n");
 }
 
 TEST_F(WorkstationQueryTest, ACancelledRequestEndsTheWorkersQuery) {

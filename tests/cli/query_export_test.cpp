@@ -191,7 +191,7 @@ TEST_F(CliQueryTest, EndOfInputAtThePasswordPromptCancelsTheQuery) {
 
 TEST_F(CliQueryTest, ExportWritesTheUnexportedInvoicesAndRepeatsOnlyWhenAsked) {
   EXPECT_EQ(Run({"export", "--code", kCode, "--first", "00000009", "--last", "00000011"}), kExitOk);
-  EXPECT_EQ(err.str(), "提示: 导出完毕\n");
+  EXPECT_EQ(err.str(), "提示: 导出完毕；已导出2张发票，文件在 " + OutputPath() + "\n");
   auto rows = PrintedRows();
   ASSERT_THAT(rows, SizeIs(2));
   EXPECT_THAT(rows[0], ElementsAre("1", "正票", kCode, "00000009", "已导出", rows[0][5], "01"));
@@ -205,7 +205,7 @@ TEST_F(CliQueryTest, ExportWritesTheUnexportedInvoicesAndRepeatsOnlyWhenAsked) {
   EXPECT_THAT(ExportFiles(), SizeIs(2));
 
   EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504", "--repeat"}), kExitOk);
-  EXPECT_EQ(err.str(), "提示: 导出完毕\n");
+  EXPECT_EQ(err.str(), "提示: 导出完毕；已导出2张发票，文件在 " + OutputPath() + "\n");
   EXPECT_THAT(PrintedRows(),
               ElementsAre(ElementsAre("1", "正票", kCode, "00000009", "已导出", testing::_, "02"),
                           ElementsAre("2", "负票", kCode, "00000011", "已导出", testing::_, "02")));
@@ -216,7 +216,8 @@ TEST_F(CliQueryTest, ExportThatCannotWriteKeepsTheRowsAndFails) {
   // A plain file where the output directory belongs.
   std::ofstream(OutputPath()) << "in the way";
   EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitFailure);
-  EXPECT_THAT(err.str(), StartsWith("提示: 导出完毕\n"));
+  EXPECT_THAT(err.str(), StartsWith("提示: 导出完毕；已导出0张发票，文件在 " + OutputPath() +
+                                    "；有2张发票未能写入："));
   EXPECT_THAT(PrintedRows(),
               ElementsAre(ElementsAre("1", "正票", kCode, "00000009", "未导出", "", ""),
                           ElementsAre("2", "负票", kCode, "00000011", "未导出", "", "")));
@@ -248,9 +249,23 @@ TEST_F(CliQueryTest, LogListsTheExportsWithTheViewersFilters) {
   EXPECT_THAT(out.str(), IsEmpty());
 
   std::filesystem::remove(stand.Program().File("Uplog.mdb"));
-  EXPECT_EQ(Run({"log"}), kExitOk);
+  EXPECT_EQ(Run({"log"}), kExitFailure);
   EXPECT_THAT(out.str(), IsEmpty());
-  EXPECT_THAT(err.str(), IsEmpty());
+  EXPECT_EQ(err.str(), "提示: 上传日志无法读取：unable to open database file\n");
+}
+
+TEST_F(CliQueryTest, AnUnreadableLogMakesTheStatesUnknownAndNothingIsExported) {
+  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  for (const char* command : {"query", "export"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Run({command, "--from", "20240501", "--to", "20240504"}), kExitFailure);
+    EXPECT_THAT(PrintedRows(),
+                ElementsAre(ElementsAre("1", "正票", kCode, "00000009", "未知", "", ""),
+                            ElementsAre("2", "负票", kCode, "00000011", "未知", "", "")));
+    EXPECT_EQ(err.str(),
+              "提示: 上传日志无法读取，发票的导出状态未知：unable to open database file\n");
+    EXPECT_THAT(ExportFiles(), IsEmpty());
+  }
 }
 
 TEST_F(CliTest, InitCreatesTheLogOnlyWhereThereIsNone) {

@@ -62,7 +62,8 @@ TEST(ExportInvoice, WritesTheFileByteForByteIntoANewDirectoryAndRecordsIt) {
   const std::string outputDir = dir.File("OutPutFile");
   InvoiceExporter exporter(log.Log(), RealFileSystem(), outputDir, TestTime);
   std::string error;
-  ASSERT_TRUE(exporter.ExportInvoice(GoldenInvoice(), "01", &error)) << error;
+  ASSERT_EQ(exporter.ExportInvoice(GoldenInvoice(), "01", &error), ExportResult::kExported)
+      << error;
   EXPECT_EQ(Listing(outputDir), std::string(kGoldenName) + ";");
   const std::string expected = Fixture(kGoldenName);
   ASSERT_FALSE(expected.empty());
@@ -162,9 +163,9 @@ TEST(ExportInvoice, ReplacesAFileOfTheSameName) {
   InvoiceExporter exporter(log.Log(), RealFileSystem(), dir.Path(), TestTime);
   InvoiceRecord record = Invoice("1", "2");
   record.bz = "first";
-  ASSERT_TRUE(exporter.ExportInvoice(record, "0"));
+  ASSERT_EQ(exporter.ExportInvoice(record, "0"), ExportResult::kExported);
   record.bz = "second";
-  ASSERT_TRUE(exporter.ExportInvoice(record, ""));
+  ASSERT_EQ(exporter.ExportInvoice(record, ""), ExportResult::kExported);
   const std::string name = "taxML_JDCXSFP_440101123456789_14401060000_20240306_1_2_01.xml";
   EXPECT_EQ(dir.Listing(), name + ";");
   EXPECT_NE(dir.Read(name).find("<bz>second</bz>\r\n"), std::string::npos);
@@ -181,12 +182,13 @@ TEST(ExportInvoice, AFailedWriteRecordsNothingAndTheNextTrySucceeds) {
   MemoryExport run;
   run.files.failWhenNameHas = "_1_2_";
   std::string error;
-  EXPECT_FALSE(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
+  EXPECT_EQ(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error),
+            ExportResult::kFileNotWritten);
   EXPECT_EQ(error, "No space left on device");
   EXPECT_TRUE(run.files.files.empty());
   EXPECT_EQ(run.log.Row("1", "2"), "none");
   run.files.failWhenNameHas.clear();
-  EXPECT_TRUE(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
+  EXPECT_EQ(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error), ExportResult::kExported);
   EXPECT_EQ(run.log.Row("1", "2"), "00 01");
 }
 
@@ -196,12 +198,13 @@ TEST(ExportInvoice, AnOutputPathTakenByAFileFailsCleanlyUntilItIsGone) {
   dir.Write("OutPutFile", "not a directory");
   InvoiceExporter exporter(log.Log(), RealFileSystem(), dir.File("OutPutFile"), TestTime);
   std::string error;
-  EXPECT_FALSE(exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
+  EXPECT_EQ(exporter.ExportInvoice(Invoice("1", "2"), "0", &error), ExportResult::kFileNotWritten);
   EXPECT_EQ(error, "Not a directory");
   EXPECT_EQ(dir.Listing(), "OutPutFile;");
   EXPECT_EQ(log.Row("1", "2"), "none");
   std::filesystem::remove(dir.File("OutPutFile"));
-  EXPECT_TRUE(exporter.ExportInvoice(Invoice("1", "2"), "0", &error)) << error;
+  EXPECT_EQ(exporter.ExportInvoice(Invoice("1", "2"), "0", &error), ExportResult::kExported)
+      << error;
   EXPECT_EQ(Listing(dir.File("OutPutFile")),
             "taxML_JDCXSFP_440101123456789_14401060000_20240306_1_2_01.xml;");
   EXPECT_EQ(log.Row("1", "2"), "00 01");
@@ -215,7 +218,8 @@ TEST(ExportInvoice, RefusesFieldsThatWouldLeadOutOfTheOutputDirectory) {
   for (const InvoiceRecord& record : {withSlash, climbing, withZero}) {
     MemoryExport run;
     std::string error;
-    EXPECT_FALSE(run.exporter.ExportInvoice(record, "0", &error)) << record.fpdm;
+    EXPECT_EQ(run.exporter.ExportInvoice(record, "0", &error), ExportResult::kFileNotWritten)
+        << record.fpdm;
     EXPECT_EQ(error, "Invalid argument");
     EXPECT_TRUE(run.files.files.empty());
     EXPECT_EQ(run.log.Row(record.fpdm, record.fphm), "none");

@@ -44,6 +44,7 @@ ShownMessage Message(const char* text, const char* caption = "");
 class RecordingMessages : public MessagePort {
  public:
   void ShowMessage(const std::string& text, const std::string& caption) override;
+  void ShowWarning(const std::string& text, const std::string& caption) override;
   std::vector<ShownMessage> Shown();
   std::vector<std::thread::id> Threads();
   void Clear();
