@@ -5,6 +5,7 @@
 // output directory and then recorded in the upload log.
 
 #include <string>
+#include <string_view>
 
 #include "platform/local_time.h"
 
@@ -26,13 +27,21 @@ const char* ExportFlag(const std::string& fpstate);
 // "fpbz" in the place of the state code.
 const char* ExportElementName(int pos);
 
+// `field` as text that a GBK XML document can hold whatever the device handed over: a
+// control byte (0x01-0x1F but tab, line feed and carriage return) becomes a space, and a byte
+// that does not begin a GBK character that the code page knows (a lone lead byte, a lead byte
+// whose pair is invalid, 0x80, 0xFF) is dropped, the byte after it judged on its own. Valid
+// text comes back unchanged.
+std::string WellFormedText(std::string_view field);
+
 // taxML_JDCXSFP_{nsrsbh}_{zgswjg_dm}_{YYYYMMDD}_{fpdm}_{fphm}_{newSequence}.xml, the fields
 // taken unchanged.
 std::string ExportFileName(const InvoiceRecord& record, const LocalTime& exportDate,
                            const std::string& newSequence);
 
 // The whole export document for `record`: declaration, comment, taxML with its attributes,
-// the record element and its 44 field elements, each line ended by CR LF.
+// the record element and its 44 field elements, each line ended by CR LF. Every value goes
+// in as WellFormedText, so the document is well-formed whatever the fields hold.
 std::string BuildExportDocument(const InvoiceRecord& record);
 
 // How far one export got.
@@ -53,7 +62,8 @@ class InvoiceExporter {
   // Exports `record` with the sequence that follows `previousSequence`. The file appears
   // complete under its final name or not at all, replacing a file of the same name, and only
   // then is the export recorded. kFileNotWritten when the file could not be written, or when
-  // a field would take its name out of the output directory; nothing is recorded then.
+  // a field of the file name would take it out of the output directory or holds a byte that
+  // WellFormedText would change; nothing is recorded then.
   // kNotRecorded when the file was written but its log row was not. `errorText` (when given)
   // receives the reason of either.
   ExportResult ExportInvoice(const InvoiceRecord& record, const std::string& previousSequence,
