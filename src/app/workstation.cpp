@@ -43,7 +43,7 @@ struct Workstation::Credentials {
 // the worker reads it once released, and only if it was answered, so that a worker released
 // by a mode switch or exit never reads the dialog's state while a dialog may still run.
 struct Workstation::PasswordRequest {
-  explicit PasswordRequest(std::string diskNumber) : diskNumber(std::move(diskNumber)) {}
+  explicit PasswordRequest(std::string number) : diskNumber(std::move(number)) {}
 
   void Answer(const PasswordDialogState& state) {
     std::lock_guard lock(mutex);
@@ -69,15 +69,15 @@ struct Workstation::PasswordRequest {
   Credentials credentials;
 };
 
-Workstation::Workstation(std::string programDir, InvoiceListView& listView, MessagePort& messages,
-                         PasswordPrompt& passwordPrompt, UiThreadPort& uiThread, Clock clock,
+Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& messagePort,
+                         PasswordPrompt& prompt, UiThreadPort& uiThreadPort, Clock now,
                          WorkstationOptions options)
-    : programDir(std::move(programDir)),
-      listView(listView),
-      messages(messages),
-      passwordPrompt(passwordPrompt),
-      uiThread(uiThread),
-      clock(std::move(clock)),
+    : programDir(std::move(dir)),
+      listView(view),
+      messages(messagePort),
+      passwordPrompt(prompt),
+      uiThread(uiThreadPort),
+      clock(std::move(now)),
       settings(this->programDir),
       uploadLog(this->programDir, this->clock),
       exporter(uploadLog, *options.fileSystem, std::move(options.outputDir), this->clock),

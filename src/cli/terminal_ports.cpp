@@ -66,10 +66,10 @@ void TerminalMessages::WriteLine(const std::string& text, const std::string& cap
       << GbkToUtf8Lossy(text) << std::endl;
 }
 
-TerminalPasswordPrompt::TerminalPasswordPrompt(TerminalMessages& messages,
-                                               std::function<std::optional<std::string>()> readLine,
-                                               Check check)
-    : messages(messages), readLine(std::move(readLine)), check(std::move(check)) {}
+TerminalPasswordPrompt::TerminalPasswordPrompt(TerminalMessages& terminal,
+                                               std::function<std::optional<std::string>()> reader,
+                                               Check checkPassword)
+    : messages(terminal), readLine(std::move(reader)), check(std::move(checkPassword)) {}
 
 bool TerminalPasswordPrompt::Run(PasswordDialogState& state) {
   messages.Write(Gbk("税控盘编号：") + state.diskNumber + "\n");

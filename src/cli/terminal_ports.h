@@ -45,7 +45,7 @@ class TerminalListView : public InvoiceListView {
 // program's name when it is empty. Either thread may show one; lines never interleave.
 class TerminalMessages : public MessagePort {
  public:
-  explicit TerminalMessages(std::ostream& err) : err(err) {}
+  explicit TerminalMessages(std::ostream& errorStream) : err(errorStream) {}
 
   void ShowMessage(const std::string& text, const std::string& caption) override;
   // How many messages ShowMessage has shown.

@@ -43,9 +43,9 @@ class InvoiceExporter {
   // Where the export date in the file name comes from.
   using Clock = std::function<LocalTime()>;
 
-  // The log and file system must outlive the exporter. `outputDir` has no trailing "/".
-  InvoiceExporter(const UploadLog& log, FileSystem& fileSystem, std::string outputDir,
-                  Clock clock = LocalNow);
+  // The log and file system must outlive the exporter. `dir` has no trailing "/".
+  InvoiceExporter(const UploadLog& uploadLog, FileSystem& files, std::string dir,
+                  Clock now = LocalNow);
 
   // Exports `record` with the sequence that follows `previousSequence`. The file appears
   // complete under its final name or not at all, replacing a file of the same name, and only

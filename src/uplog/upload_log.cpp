@@ -55,8 +55,8 @@ std::optional<std::array<std::string, N>> ReadRow(SqliteStatement& statement) {
 
 }  // namespace
 
-UploadLog::UploadLog(const std::string& programDir, Clock clock)
-    : databasePath(programDir + kUploadLogFileName), clock(std::move(clock)) {}
+UploadLog::UploadLog(const std::string& programDir, Clock now)
+    : databasePath(programDir + kUploadLogFileName), clock(std::move(now)) {}
 
 bool UploadLog::FindEntry(const std::string& fpdm, const std::string& fphm,
                           const std::string& fpState, std::string& upTime,

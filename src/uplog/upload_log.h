@@ -33,7 +33,7 @@ class UploadLog {
   using Clock = std::function<LocalTime()>;
 
   // programDir ends with the path separator.
-  explicit UploadLog(const std::string& programDir, Clock clock = LocalNow);
+  explicit UploadLog(const std::string& programDir, Clock now = LocalNow);
 
   // True when a row for the invoice code fpdm and number fphm holds the state fpState
   // (exact bytes). upTime and upSeq receive UpTime and UpSeq of the last row read for the

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"BlankFormIsDecodedAsDelivered",
                    {{26, "02"}, {1, "100.00"}},
                    {{"fpstate", "02"}, {"jshj", "100.00"}}}),
-    [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<DecodeCase>& test) { return test.param.name; });
 
 TEST(DecodeDiskFields, WrongItemCountLeavesTheRecordAlone) {
   InvoiceRecord record;
