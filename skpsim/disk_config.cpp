@@ -27,7 +27,7 @@ std::vector<std::string> SplitKinds(std::string_view text) {
 // Reads disk.ini's values one by one; the first that fails spoils the whole result.
 class Reader {
  public:
-  explicit Reader(const IniText& ini) : ini(ini) {}
+  explicit Reader(const IniText& text) : ini(text) {}
 
   bool ok() const { return good; }
 

@@ -8,8 +8,8 @@
 
 namespace kelvane {
 
-AutoExportWorker::AutoExportWorker(UiThreadPort& uiThread, std::chrono::milliseconds interval)
-    : uiThread(uiThread), interval(interval), self(std::make_shared<AutoExportWorker*>(this)) {}
+AutoExportWorker::AutoExportWorker(UiThreadPort& ui, std::chrono::milliseconds wait)
+    : uiThread(ui), interval(wait), self(std::make_shared<AutoExportWorker*>(this)) {}
 
 AutoExportWorker::~AutoExportWorker() { Stop(); }
 

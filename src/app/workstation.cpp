@@ -65,14 +65,14 @@ struct Workstation::Credentials {
   std::string authText;
 };
 
-Workstation::Workstation(std::string programDir, InvoiceListView& listView, MessagePort& messages,
-                         PasswordPrompt& passwordPrompt, UiThreadPort& uiThread, Clock clock,
+Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& messagePort,
+                         PasswordPrompt& prompt, UiThreadPort& uiThread, Clock now,
                          WorkstationOptions options)
-    : programDir(std::move(programDir)),
-      listView(listView),
-      messages(messages),
-      passwordPrompt(passwordPrompt),
-      clock(std::move(clock)),
+    : programDir(std::move(dir)),
+      listView(view),
+      messages(messagePort),
+      passwordPrompt(prompt),
+      clock(std::move(now)),
       settings(this->programDir),
       uploadLog(this->programDir, this->clock),
       exporter(uploadLog, *options.fileSystem, std::move(options.outputDir), this->clock),

@@ -58,10 +58,10 @@ void TerminalMessages::Write(const std::string& text) {
   err << GbkToUtf8Lossy(text) << std::flush;
 }
 
-TerminalPasswordPrompt::TerminalPasswordPrompt(TerminalMessages& messages,
-                                               std::function<std::optional<std::string>()> readLine,
-                                               Check check)
-    : messages(messages), readLine(std::move(readLine)), check(std::move(check)) {}
+TerminalPasswordPrompt::TerminalPasswordPrompt(TerminalMessages& terminal,
+                                               std::function<std::optional<std::string>()> reader,
+                                               Check checker)
+    : messages(terminal), readLine(std::move(reader)), check(std::move(checker)) {}
 
 bool TerminalPasswordPrompt::Run(PasswordDialogState& state) {
   messages.Write(Gbk("税控盘编号：") + state.diskNumber + "\n");

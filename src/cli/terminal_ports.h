@@ -54,7 +54,7 @@ class UnshownMessages : public MessagePort {
 // Either thread may write; lines never interleave.
 class TerminalMessages {
  public:
-  explicit TerminalMessages(std::ostream& err) : err(err) {}
+  explicit TerminalMessages(std::ostream& errorStream) : err(errorStream) {}
 
   void Show(const MessageBoxText& message);
   // Text without a line end of its own (a prompt).

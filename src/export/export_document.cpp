@@ -163,9 +163,9 @@ std::string BuildExportDocument(const InvoiceRecord& record) {
   return document.documentText();
 }
 
-InvoiceExporter::InvoiceExporter(const UploadLog& log, FileSystem& fileSystem,
-                                 std::string outputDir, Clock clock)
-    : log(log), fileSystem(fileSystem), outputDir(std::move(outputDir)), clock(std::move(clock)) {}
+InvoiceExporter::InvoiceExporter(const UploadLog& uploadLog, FileSystem& files, std::string dir,
+                                 Clock now)
+    : log(uploadLog), fileSystem(files), outputDir(std::move(dir)), clock(std::move(now)) {}
 
 ExportResult InvoiceExporter::ExportInvoice(const InvoiceRecord& record,
                                             const std::string& previousSequence,

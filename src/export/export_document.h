@@ -55,9 +55,9 @@ enum class ExportResult {
 // that changes, so either thread may use it (one at a time per invoice is the caller's rule).
 class InvoiceExporter {
  public:
-  // The log and file system must outlive the exporter. `outputDir` has no trailing "/".
-  InvoiceExporter(const UploadLog& log, FileSystem& fileSystem, std::string outputDir,
-                  Clock clock = LocalNow);
+  // The log and file system must outlive the exporter. `dir` has no trailing "/".
+  InvoiceExporter(const UploadLog& uploadLog, FileSystem& files, std::string dir,
+                  Clock now = LocalNow);
 
   // Exports `record` with the sequence that follows `previousSequence`. The file appears
   // complete under its final name or not at all, replacing a file of the same name, and only

@@ -6,8 +6,8 @@
 
 namespace kelvane {
 
-DialogUnits::DialogUnits(double pixelsPerUnit, QPoint origin)
-    : pixelsPerUnit(pixelsPerUnit), origin(origin) {}
+DialogUnits::DialogUnits(double scale, QPoint parentOrigin)
+    : pixelsPerUnit(scale), origin(parentOrigin) {}
 
 int DialogUnits::Pixels(int units) const {
   return static_cast<int>(std::lround(units * pixelsPerUnit));

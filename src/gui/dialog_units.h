@@ -14,12 +14,13 @@ namespace kelvane {
 
 class DialogUnits {
  public:
-  // `pixelsPerUnit` both ways. Positions are given in units from the template's top-left;
-  // `origin` is where, in the same units, the parent of the placed widgets begins.
-  explicit DialogUnits(double pixelsPerUnit, QPoint origin = {});
+  // `scale` pixels per unit both ways. Positions are given in units from the template's
+  // top-left; `parentOrigin` is where, in the same units, the parent of the placed widgets
+  // begins.
+  explicit DialogUnits(double scale, QPoint parentOrigin = {});
 
-  // The same units for widgets whose parent begins at `origin` of the template.
-  DialogUnits Within(QPoint origin) const { return DialogUnits(pixelsPerUnit, origin); }
+  // The same units for widgets whose parent begins at `parentOrigin` of the template.
+  DialogUnits Within(QPoint parentOrigin) const { return DialogUnits(pixelsPerUnit, parentOrigin); }
 
   // Edges are rounded each on its own, so that adjoining controls stay adjoining.
   QRect Rect(int x, int y, int width, int height) const;

@@ -61,15 +61,15 @@ QPushButton* MakeButton(const char* text, QWidget* parent) {
 
 }  // namespace
 
-MainDialog::MainDialog(const std::string& programDir, MessagePort& messages,
+MainDialog::MainDialog(const std::string& programDir, MessagePort& messagePort,
                        WorkstationOptions options)
     : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      messages(messages),
+      messages(messagePort),
       tray(ApplicationIcon()),
       passwordDialog(
           [this](PasswordDialogState& state) { return workstation->CheckPassword(state); },
-          messages, this) {
+          messagePort, this) {
   setWindowTitle(QStringLiteral("机动车发票导出v1.7"));
   setWindowIcon(tray.Icon().icon());
   const QFont font = SongFont(kFontPixels);

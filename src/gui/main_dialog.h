@@ -36,7 +36,8 @@ class MainDialog : public QDialog {
   // The window with its controls and the icon; the core works in `programDir` (ending with
   // "/") with `options` and shows its messages through `messages`, which must outlive the
   // window.
-  MainDialog(const std::string& programDir, MessagePort& messages, WorkstationOptions options = {});
+  MainDialog(const std::string& programDir, MessagePort& messagePort,
+             WorkstationOptions options = {});
   ~MainDialog() override;
 
   // Binds the tax-disk library and applies the stored mode: window size and place, and in

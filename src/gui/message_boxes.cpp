@@ -9,7 +9,7 @@
 
 namespace kelvane {
 
-MessageBoxes::MessageBoxes(QString applicationName) : applicationName(std::move(applicationName)) {}
+MessageBoxes::MessageBoxes(QString programName) : applicationName(std::move(programName)) {}
 
 void MessageBoxes::ShowMessage(const std::string& text, const std::string& caption) {
   Show(text, caption, QMessageBox::NoIcon);

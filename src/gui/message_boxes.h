@@ -14,8 +14,8 @@ namespace kelvane {
 
 class MessageBoxes : public MessagePort {
  public:
-  // `applicationName` titles the boxes whose caption is empty.
-  explicit MessageBoxes(QString applicationName);
+  // `programName` titles the boxes whose caption is empty.
+  explicit MessageBoxes(QString programName);
 
   void ShowMessage(const std::string& text, const std::string& caption) override;
   // The same box with the warning icon.

@@ -9,11 +9,11 @@
 
 namespace kelvane {
 
-PasswordDialog::PasswordDialog(Check check, MessagePort& messages, QWidget* parent)
+PasswordDialog::PasswordDialog(Check checkPassword, MessagePort& messagePort, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      check(std::move(check)),
-      messages(messages),
+      check(std::move(checkPassword)),
+      messages(messagePort),
       diskNumberEdit(new QLineEdit(this)),
       passwordEdit(new QLineEdit(this)) {
   setWindowTitle(QStringLiteral("欢迎使用税控盘"));

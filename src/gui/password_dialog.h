@@ -20,7 +20,7 @@ class PasswordDialog : public QDialog, public PasswordPrompt {
   // What OK does with the typed password (the core's CheckPassword).
   using Check = std::function<Outcome(PasswordDialogState&)>;
 
-  PasswordDialog(Check check, MessagePort& messages, QWidget* parent = nullptr);
+  PasswordDialog(Check checkPassword, MessagePort& messagePort, QWidget* parent = nullptr);
 
   // Runs the dialog modally over `state`; true when a check accepted the password.
   bool Run(PasswordDialogState& state) override;

@@ -9,7 +9,7 @@ namespace {
 // Turns the terminal's echo off for its lifetime.
 class EchoOff {
  public:
-  explicit EchoOff(int fd) : fd(fd) {
+  explicit EchoOff(int terminal) : fd(terminal) {
     if (!::isatty(fd) || ::tcgetattr(fd, &saved) != 0) return;
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);

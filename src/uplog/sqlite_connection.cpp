@@ -30,8 +30,8 @@ int SqliteConnection::Changes() const { return db ? sqlite3_changes(db) : 0; }
 
 void SqliteConnection::NoteError() { errorText = sqlite3_errmsg(db); }
 
-SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view sql)
-    : connection(connection) {
+SqliteStatement::SqliteStatement(SqliteConnection& database, std::string_view sql)
+    : connection(database) {
   if (!connection.IsOpen()) return;
   if (sqlite3_prepare_v2(connection.db, sql.data(), static_cast<int>(sql.size()), &statement,
                          nullptr) != SQLITE_OK) {

@@ -46,7 +46,7 @@ class SqliteStatement {
   enum class Step { kRow, kDone, kFailed };
 
   // Prepares sql on an open connection; IsReady() is false when that failed.
-  SqliteStatement(SqliteConnection& connection, std::string_view sql);
+  SqliteStatement(SqliteConnection& database, std::string_view sql);
   ~SqliteStatement();
   SqliteStatement(const SqliteStatement&) = delete;
   SqliteStatement& operator=(const SqliteStatement&) = delete;

@@ -61,8 +61,8 @@ constexpr char kNotStorable[] = "an invoice code or number that is no GBK text";
 
 }  // namespace
 
-UploadLog::UploadLog(const std::string& programDir, Clock clock)
-    : databasePath(programDir + kUploadLogFileName), clock(std::move(clock)) {}
+UploadLog::UploadLog(const std::string& programDir, Clock now)
+    : databasePath(programDir + kUploadLogFileName), clock(std::move(now)) {}
 
 LogLookup UploadLog::FindEntry(const std::string& fpdm, const std::string& fphm,
                                const std::string& fpState, std::string& upTime, std::string& upSeq,

@@ -37,7 +37,7 @@ enum class LogLookup {
 class UploadLog {
  public:
   // programDir ends with the path separator.
-  explicit UploadLog(const std::string& programDir, Clock clock = LocalNow);
+  explicit UploadLog(const std::string& programDir, Clock now = LocalNow);
 
   // kHeld when a row for the invoice code fpdm and number fphm holds the state fpState
   // (exact bytes), kNotHeld when none does. upTime and upSeq receive UpTime and UpSeq of the

@@ -6,13 +6,13 @@
 namespace kelvane {
 
 void ElementTable::Clear() {
-  pages_.clear();  // the page table itself keeps its size
-  capacity_ = firstPage_ ? std::min(capacity_, kPageSize) : 0;
+  pages.clear();  // the page table itself keeps its size
+  recordCapacity = firstPage ? std::min(recordCapacity, kPageSize) : 0;
 }
 
 void ElementTable::Reserve(int64_t wanted) {
-  if (wanted <= capacity_) return;
-  const int lastPage = capacity_ == 0 ? -1 : (capacity_ - 1) / kPageSize;
+  if (wanted <= recordCapacity) return;
+  const int lastPage = recordCapacity == 0 ? -1 : (recordCapacity - 1) / kPageSize;
   // One new page at a time keeps a single request from committing memory far ahead of use.
   const int64_t nextPageEnd = static_cast<int64_t>(lastPage + 2) * kPageSize;
   if (wanted > nextPageEnd) wanted = nextPageEnd;
@@ -20,39 +20,39 @@ void ElementTable::Reserve(int64_t wanted) {
   const int newLastPage = static_cast<int>((wanted - 1) / kPageSize);
   const int newLastPageSize =
       std::max(static_cast<int>(wanted - int64_t{newLastPage} * kPageSize), kSmallestPage);
-  if (newLastPage > 0 && static_cast<size_t>(newLastPage) > pages_.capacity()) {
-    pages_.reserve(2 * newLastPage + 4);
+  if (newLastPage > 0 && static_cast<size_t>(newLastPage) > pages.capacity()) {
+    pages.reserve(2 * newLastPage + 4);
   }
 
   // Only the last page is sized to the capacity; a partial page that stops being the last is
   // first replaced by a full one.
-  const int lastPageSize = capacity_ - lastPage * kPageSize;
+  const int lastPageSize = recordCapacity - lastPage * kPageSize;
   if (newLastPage == lastPage) {
     ResizePage(lastPage, lastPageSize, newLastPageSize);
   } else {
     if (lastPage >= 0 && lastPageSize < kPageSize) ResizePage(lastPage, lastPageSize, kPageSize);
     ResizePage(newLastPage, 0, newLastPageSize);
   }
-  capacity_ = newLastPage * kPageSize + newLastPageSize;
+  recordCapacity = newLastPage * kPageSize + newLastPageSize;
 }
 
 void ElementTable::ResizePage(int page, int oldSize, int newSize) {
   if (page == 0 && newSize <= kSmallestPage) {
     // Only a first page not yet made is this small.
-    firstPage_ = smallFirstPage_;
+    firstPage = smallFirstPage;
     return;
   }
   auto fresh = std::make_unique<ElementRecord[]>(newSize);
   if (oldSize > 0) {
-    std::copy_n(page == 0 ? firstPage_ : pages_[page - 1].get(), oldSize, fresh.get());
+    std::copy_n(page == 0 ? firstPage : pages[page - 1].get(), oldSize, fresh.get());
   }
   if (page == 0) {
-    largeFirstPage_ = std::move(fresh);
-    firstPage_ = largeFirstPage_.get();
-  } else if (static_cast<size_t>(page) <= pages_.size()) {
-    pages_[page - 1] = std::move(fresh);
+    largeFirstPage = std::move(fresh);
+    firstPage = largeFirstPage.get();
+  } else if (static_cast<size_t>(page) <= pages.size()) {
+    pages[page - 1] = std::move(fresh);
   } else {
-    pages_.push_back(std::move(fresh));
+    pages.push_back(std::move(fresh));
   }
 }
 

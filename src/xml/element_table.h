@@ -68,13 +68,13 @@ class ElementTable {
 
   // Most documents fit in the first page, which is reached without the page table.
   ElementRecord& operator[](int index) {
-    return index < kPageSize ? firstPage_[index] : pages_[(index >> 16) - 1][index & 0xFFFF];
+    return index < kPageSize ? firstPage[index] : pages[(index >> 16) - 1][index & 0xFFFF];
   }
   const ElementRecord& operator[](int index) const {
-    return index < kPageSize ? firstPage_[index] : pages_[(index >> 16) - 1][index & 0xFFFF];
+    return index < kPageSize ? firstPage[index] : pages[(index >> 16) - 1][index & 0xFFFF];
   }
 
-  int capacity() const { return capacity_; }
+  int capacity() const { return recordCapacity; }
 
   // Discards every record. The first page stays for the records to come, so a document
   // reloaded with a small text allocates nothing.
@@ -144,11 +144,11 @@ class ElementTable {
 
   // The first page lies in the table itself while it is of the smallest size, so that a small
   // document allocates nothing for its records; a larger first page is allocated.
-  ElementRecord smallFirstPage_[kSmallestPage];
-  std::unique_ptr<ElementRecord[]> largeFirstPage_;
-  ElementRecord* firstPage_ = nullptr;
-  std::vector<std::unique_ptr<ElementRecord[]>> pages_;  // the pages after the first
-  int capacity_ = 0;
+  ElementRecord smallFirstPage[kSmallestPage];
+  std::unique_ptr<ElementRecord[]> largeFirstPage;
+  ElementRecord* firstPage = nullptr;
+  std::vector<std::unique_ptr<ElementRecord[]>> pages;  // the pages after the first
+  int recordCapacity = 0;
 };
 
 }  // namespace kelvane

@@ -60,31 +60,31 @@ inline char* Put(char* out, std::string_view text) {
 XmlDocument::XmlDocument() { SetText(nullptr); }
 
 void XmlDocument::ResetPosition() {
-  parentIndex_ = 0;
-  currentIndex_ = 0;
-  childIndex_ = 0;
-  nodeType_ = 0;
-  nodeOffset_ = 0;
-  nodeLength_ = 0;
+  parentIndex = 0;
+  currentIndex = 0;
+  childIndex = 0;
+  nodeType = 0;
+  nodeOffset = 0;
+  nodeLength = 0;
 }
 
 bool XmlDocument::IsWellFormed() const {
-  if (elements_.capacity() == 0 || elements_[0].Has(kDocumentErrorMark)) return false;
-  const int root = elements_[0].firstChild;
-  return root != 0 && elements_[root].nextSibling == 0;
+  if (records.capacity() == 0 || records[0].Has(kDocumentErrorMark)) return false;
+  const int root = records[0].firstChild;
+  return root != 0 && records[root].nextSibling == 0;
 }
 
 bool XmlDocument::SetText(const char* text) {
   const size_t size = text ? std::strlen(text) : 0;
   // Offsets in the records are 32-bit.
   if (size > INT_MAX) {
-    documentText_.clear();
+    textBuffer.clear();
   } else {
-    documentText_.reserve(std::max(size, kSmallestTextCapacity));
-    documentText_.assign(text ? text : "", size);
+    textBuffer.reserve(std::max(size, kSmallestTextCapacity));
+    textBuffer.assign(text ? text : "", size);
   }
-  errorText_.clear();
-  attributesEndElement_ = 0;
+  errorMessage.clear();
+  attributesEndElement = 0;
   Parse();
   ResetPosition();
   return IsWellFormed();
@@ -111,10 +111,10 @@ struct XmlDocument::Insertion {
 };
 
 inline bool XmlDocument::PlanInsertion(bool childMode, Insertion& plan) const {
-  plan.parent = childMode ? currentIndex_ : parentIndex_;
-  plan.anchor = childMode ? childIndex_ : currentIndex_;
-  const bool afterNode = !childMode && nodeLength_ != 0;
-  const ElementRecord& parent = elements_[plan.parent];
+  plan.parent = childMode ? currentIndex : parentIndex;
+  plan.anchor = childMode ? childIndex : currentIndex;
+  const bool afterNode = !childMode && nodeLength != 0;
+  const ElementRecord& parent = records[plan.parent];
   if (plan.parent != 0 && parent.length == parent.StartTagLength()) {
     // An element written as one tag has no children to follow.
     plan.opensParent = true;
@@ -128,16 +128,16 @@ inline bool XmlDocument::PlanInsertion(bool childMode, Insertion& plan) const {
   }
   int pos;
   if (afterNode) {
-    pos = nodeOffset_ + nodeLength_;
+    pos = nodeOffset + nodeLength;
   } else if (plan.anchor != 0) {
-    pos = elements_[plan.anchor].start + elements_[plan.anchor].length;
+    pos = records[plan.anchor].start + records[plan.anchor].length;
   } else {
     pos = parent.ContentEnd();
-    plan.anchor = elements_.LastChild(plan.parent);
+    plan.anchor = records.LastChild(plan.parent);
   }
   // A new sibling goes after the line break that follows its predecessor.
-  const char* const text = documentText_.data();
-  const char* const end = text + documentText_.size();
+  const char* const text = textBuffer.data();
+  const char* const end = text + textBuffer.size();
   const char* next = text + pos;
   while (next != end && IsXmlSpace(*next)) ++next;
   plan.splicePos = next == end || *next == '<' ? static_cast<int>(next - text) : pos;
@@ -145,7 +145,7 @@ inline bool XmlDocument::PlanInsertion(bool childMode, Insertion& plan) const {
 }
 
 bool XmlDocument::PlanOpening(Insertion& plan) const {
-  const ElementRecord& parent = elements_[plan.parent];
+  const ElementRecord& parent = records[plan.parent];
   plan.parentNameLength = static_cast<int>(StartTagName(plan.parent).size());
   if (plan.parentNameLength + 3 > kMaxEndTagLength) return false;
   if (parent.Has(kNoEndTagMark)) {
@@ -163,8 +163,8 @@ bool XmlDocument::PlanOpening(Insertion& plan) const {
 }
 
 inline bool XmlDocument::InText(const char* p) const {
-  return std::less_equal<const char*>()(documentText_.data(), p) &&
-         std::less<const char*>()(p, documentText_.data() + documentText_.size());
+  return std::less_equal<const char*>()(textBuffer.data(), p) &&
+         std::less<const char*>()(p, textBuffer.data() + textBuffer.size());
 }
 
 inline std::string_view XmlDocument::ValueText(const char* value, int flags) {
@@ -177,13 +177,13 @@ inline std::string_view XmlDocument::ValueText(const char* value, int flags) {
     // A value inside the text would move with the splice.
     if (value[plain] == '\0' && !InText(value)) return std::string_view(value, plain);
   }
-  scratch_.clear();
+  scratch.clear();
   if (cdata) {
-    AppendCDataSection(scratch_, value);
+    AppendCDataSection(scratch, value);
   } else {
-    AppendEscaped(scratch_, value, flags);
+    AppendEscaped(scratch, value, flags);
   }
-  return scratch_;
+  return scratch;
 }
 
 bool XmlDocument::InsertElement(const char* name, const char* value, int flags) {
@@ -191,7 +191,7 @@ bool XmlDocument::InsertElement(const char* name, const char* value, int flags) 
   const int nameLength = ElementNameLength(name);
   if (nameLength < 0 || nameLength + 3 > kMaxEndTagLength) return false;
   const bool childMode = (flags & kChildMode) != 0;
-  if (childMode && (currentIndex_ == 0 || nodeType_ != kElement)) return false;
+  if (childMode && (currentIndex == 0 || nodeType != kElement)) return false;
   Insertion plan;
   if (!PlanInsertion(childMode, plan)) return false;
 
@@ -209,7 +209,7 @@ bool XmlDocument::InsertElement(const char* name, const char* value, int flags) 
       (plan.opensParent ? plan.parentNameLength + 2 + plan.parentTagClosed : 0);
   char* out = OpenGap(plan.splicePos, plan.removed, inserted);
   if (out == nullptr) return false;
-  attributesEndElement_ = 0;
+  attributesEndElement = 0;
   out = Put(out, plan.lead);
   *out++ = '<';
   out = Put(out, tagName);
@@ -223,57 +223,58 @@ bool XmlDocument::InsertElement(const char* name, const char* value, int flags) 
     *out++ = '<';
     *out++ = '/';
     // The parent's name lies before the gap, where the splice left it.
-    out = Put(out, std::string_view(documentText_)
-                       .substr(elements_[plan.parent].start + 1, plan.parentNameLength));
+    out = Put(
+        out,
+        std::string_view(textBuffer).substr(records[plan.parent].start + 1, plan.parentNameLength));
     if (plan.parentTagClosed) *out++ = '>';
   }
 
   const int index = TakeRecord();  // may move records: no record reference is held across it
-  ElementRecord& added = elements_[index];
+  ElementRecord& added = records[index];
   added = ElementRecord();
   added.start = plan.splicePos + static_cast<int>(plan.lead.size());
   added.length = static_cast<int>(elementLength);  // the gap opened, so it fits
   added.SetTagLengths(nameLength + 2, nameLength + 3);
-  added.SetLevel(plan.parent != 0 ? elements_[plan.parent].Level() + 1 : 0);
+  added.SetLevel(plan.parent != 0 ? records[plan.parent].Level() + 1 : 0);
   if (plan.opensParent) {
-    ElementRecord& opened = elements_[plan.parent];
+    ElementRecord& opened = records[plan.parent];
     opened.SetTagLengths(opened.StartTagLength() - plan.removed, plan.parentNameLength + 3);
     opened.Unmark(kNoEndTagMark);
   }
-  elements_.LinkAfter(plan.parent, plan.anchor, index);
-  elements_.Shift(index, static_cast<int>(inserted) - plan.removed);
+  records.LinkAfter(plan.parent, plan.anchor, index);
+  records.Shift(index, static_cast<int>(inserted) - plan.removed);
 
   if (childMode) {
-    childIndex_ = index;
+    childIndex = index;
   } else {
-    parentIndex_ = plan.parent;
-    currentIndex_ = index;
-    childIndex_ = 0;
+    parentIndex = plan.parent;
+    currentIndex = index;
+    childIndex = 0;
   }
-  nodeType_ = kElement;
-  nodeOffset_ = 0;
-  nodeLength_ = 0;
+  nodeType = kElement;
+  nodeOffset = 0;
+  nodeLength = 0;
   return true;
 }
 
 bool XmlDocument::SetAttribute(const char* name, const char* value) {
-  if (name == nullptr || currentIndex_ == 0 || nodeType_ != kElement) return false;
+  if (name == nullptr || currentIndex == 0 || nodeType != kElement) return false;
   const int nameLength = AttributeNameLength(name);
   if (nameLength < 0) return false;
   std::string_view attributeName(name, static_cast<size_t>(nameLength));
-  const ElementRecord& element = elements_[currentIndex_];
+  const ElementRecord& element = records[currentIndex];
   // The search stops before the tag's closing ">", or "/>" for an empty-element tag, so that a
   // new attribute goes in front of them.
   const bool emptyTag = element.EndTagLength() == 0 && !element.Has(kNoEndTagMark);
   const int closing = emptyTag ? 2 : 1;
   const std::string_view tag =
-      std::string_view(documentText_).substr(0, element.start + element.StartTagLength() - closing);
+      std::string_view(textBuffer).substr(0, element.start + element.StartTagLength() - closing);
   const int nameEnd = TagNameEnd(tag, element.start + 1);
   AttributeSpan span;
-  if (attributesEndElement_ == currentIndex_ && !IgnoresCase() &&
+  if (attributesEndElement == currentIndex && !IgnoresCase() &&
       tag.find(attributeName, nameEnd) == std::string_view::npos) {
     // A regular tag without the name anywhere in it: the attribute is new and goes at the end.
-    span.insertAt = attributesEnd_;
+    span.insertAt = attributesEnd;
   } else {
     span = FindAttribute(tag, nameEnd, attributeName, AttributeLookup::kForWriting, IgnoresCase());
   }
@@ -309,13 +310,13 @@ bool XmlDocument::SetAttribute(const char* name, const char* value) {
   if (!span.regular) {
     // Stray quotes, bare values or lone characters: make sure the tag still ends where it did.
     std::string changed =
-        documentText_.substr(element.start, element.StartTagLength())
+        textBuffer.substr(element.start, element.StartTagLength())
             .replace(pos - element.start, removed, static_cast<size_t>(inserted), '\0');
     write(changed.data() + (pos - element.start));
     TokenCursor cursor{changed};
     ScannedNode node;
     if (ScanNode(cursor, node) != kElement || node.length != static_cast<int>(changed.size()) ||
-        node.name != StartTagName(currentIndex_) ||
+        node.name != StartTagName(currentIndex) ||
         ((node.flags & kEmptyElementFlag) != 0) != emptyTag) {
       return false;
     }
@@ -325,56 +326,56 @@ bool XmlDocument::SetAttribute(const char* name, const char* value) {
   write(out);
   // The end of the attributes is known when the scan went through the whole tag, not when it
   // stopped at the attribute it found.
-  attributesEndElement_ = span.regular && !span.found ? currentIndex_ : 0;
-  attributesEnd_ = static_cast<int>(pos + inserted);
+  attributesEndElement = span.regular && !span.found ? currentIndex : 0;
+  attributesEnd = static_cast<int>(pos + inserted);
   const int delta = static_cast<int>(grown);
-  ElementRecord& changed = elements_[currentIndex_];
+  ElementRecord& changed = records[currentIndex];
   changed.length += delta;
   changed.SetTagLengths(changed.StartTagLength() + delta, changed.EndTagLength());
-  elements_.Shift(currentIndex_, delta);
+  records.Shift(currentIndex, delta);
   return true;
 }
 
 bool XmlDocument::EnterElement() {
-  if (currentIndex_ == 0 || nodeType_ != kElement) return false;
-  parentIndex_ = currentIndex_;
-  currentIndex_ = childIndex_;
-  childIndex_ = 0;
-  nodeOffset_ = 0;
-  nodeLength_ = 0;
-  nodeType_ = currentIndex_ != 0 ? kElement : 0;
+  if (currentIndex == 0 || nodeType != kElement) return false;
+  parentIndex = currentIndex;
+  currentIndex = childIndex;
+  childIndex = 0;
+  nodeOffset = 0;
+  nodeLength = 0;
+  nodeType = currentIndex != 0 ? kElement : 0;
   return true;
 }
 
 inline char* XmlDocument::OpenGap(int pos, int removed, int64_t inserted) {
-  const int64_t oldSize = static_cast<int64_t>(documentText_.size());
+  const int64_t oldSize = static_cast<int64_t>(textBuffer.size());
   const int64_t newSize = oldSize - removed + inserted;
   if (newSize > INT_MAX) return nullptr;
   // Grow by half again, so that a long series of appends does not copy the text each time.
-  if (static_cast<int64_t>(documentText_.capacity()) < newSize) {
-    documentText_.reserve(static_cast<size_t>(newSize + newSize / 2 + 128));
+  if (static_cast<int64_t>(textBuffer.capacity()) < newSize) {
+    textBuffer.reserve(static_cast<size_t>(newSize + newSize / 2 + 128));
   }
   // One call moves the tail and fills the gap that the caller then writes.
-  documentText_.replace(static_cast<size_t>(pos), static_cast<size_t>(removed),
-                        static_cast<size_t>(inserted), '\0');
-  return documentText_.data() + pos;
+  textBuffer.replace(static_cast<size_t>(pos), static_cast<size_t>(removed),
+                     static_cast<size_t>(inserted), '\0');
+  return textBuffer.data() + pos;
 }
 
 std::string_view XmlDocument::StartTagName(int index) const {
   // The name as the parse reads it, so that the end tag written closes the element.
-  const int start = elements_[index].start;
-  return std::string_view(documentText_)
-      .substr(start + 1, TagNameEnd(documentText_, start + 1) - start - 1);
+  const int start = records[index].start;
+  return std::string_view(textBuffer)
+      .substr(start + 1, TagNameEnd(textBuffer, start + 1) - start - 1);
 }
 
 bool XmlDocument::DeclaresUtf8() const {
-  const size_t open = documentText_.find('<');
-  if (open == std::string::npos || documentText_.compare(open, 2, "<?") != 0) return false;
-  const size_t close = documentText_.find("?>", open);
+  const size_t open = textBuffer.find('<');
+  if (open == std::string::npos || textBuffer.compare(open, 2, "<?") != 0) return false;
+  const size_t close = textBuffer.find("?>", open);
   if (close == std::string::npos) return false;
   XmlDocument declaration;
-  declaration.SetDocumentFlags(documentFlags_);
-  declaration.SetText(documentText_.substr(open, close + 2 - open).c_str());
+  declaration.SetDocumentFlags(flagBits);
+  declaration.SetText(textBuffer.substr(open, close + 2 - open).c_str());
   if (declaration.FindNextNode(kProcessingInstruction) == 0) return false;
   const std::string encoding = declaration.GetAttribute("encoding");
   return encoding.size() >= 5 && NamesEqual(std::string_view(encoding).substr(0, 5), "UTF-8", true);
@@ -390,18 +391,18 @@ bool XmlDocument::SaveToFile(const char* path, FileSystem& fileSystem) {
                                                      : fullPath.substr(0, slash);
   const std::string name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
   std::string converted;
-  const std::string* bytes = &documentText_;
-  if (!documentText_.empty() && DeclaresUtf8()) {
+  const std::string* bytes = &textBuffer;
+  if (!textBuffer.empty() && DeclaresUtf8()) {
     // Bytes that are no character of the code page become U+FFFD rather than stop the write.
-    converted = GbkToUtf8Lossy(documentText_);
+    converted = GbkToUtf8Lossy(textBuffer);
     bytes = &converted;
   }
   std::string failure;
   if (!fileSystem.WriteFileDurably(dir, name, *bytes, &failure)) {
-    errorText_ = SystemErrorText(failure);
+    errorMessage = SystemErrorText(failure);
     return false;
   }
-  errorText_ = FormatText("%s%lld bytes", "", static_cast<long long>(bytes->size()));
+  errorMessage = FormatText("%s%lld bytes", "", static_cast<long long>(bytes->size()));
   return true;
 }
 

@@ -87,20 +87,20 @@ class XmlDocument {
   // references replaced by the characters they stand for, where the code page has them.
   static std::string UnescapeMarkup(const char* text, int length = -1);
 
-  const std::string& documentText() const { return documentText_; }
-  const std::string& errorText() const { return errorText_; }
-  int documentFlags() const { return documentFlags_; }
-  void SetDocumentFlags(int flags) { documentFlags_ = flags; }
+  const std::string& documentText() const { return textBuffer; }
+  const std::string& errorText() const { return errorMessage; }
+  int documentFlags() const { return flagBits; }
+  void SetDocumentFlags(int flags) { flagBits = flags; }
 
   // The element records, for inspection: record 0 describes the document, records 1 up to
   // recordCount() - 1 its elements.
-  const ElementTable& elements() const { return elements_; }
-  int recordCount() const { return nextFreeIndex_; }
+  const ElementTable& elements() const { return records; }
+  int recordCount() const { return nextFreeIndex; }
 
  private:
   struct Insertion;
 
-  bool IgnoresCase() const { return (documentFlags_ & kIgnoreCase) != 0; }
+  bool IgnoresCase() const { return (flagBits & kIgnoreCase) != 0; }
   void ResetPosition();
   bool IsWellFormed() const;
   // The parse run by SetText.
@@ -109,8 +109,8 @@ class XmlDocument {
   int BuildElements(int parent);
   // Takes the next free record, growing the table when it is full.
   int TakeRecord() {
-    if (nextFreeIndex_ >= elements_.capacity()) GrowRecords();
-    return nextFreeIndex_++;
+    if (nextFreeIndex >= records.capacity()) GrowRecords();
+    return nextFreeIndex++;
   }
   // Makes room for half as many records again as are taken.
   void GrowRecords();
@@ -125,7 +125,7 @@ class XmlDocument {
   // What opening the parent written as one tag takes; false when its end tag would be too long.
   bool PlanOpening(Insertion& plan) const;
   // `value` as element text: itself when it needs no escaping, else its escaped or CDATA form
-  // in scratch_.
+  // in scratch.
   std::string_view ValueText(const char* value, int flags);
   // Whether `p` points into the text, which a splice moves.
   bool InText(const char* p) const;
@@ -137,23 +137,23 @@ class XmlDocument {
   // Whether the document's declaration names UTF-8 as its encoding.
   bool DeclaresUtf8() const;
 
-  std::string documentText_;
-  std::string errorText_;
-  int parentIndex_ = 0;
-  int currentIndex_ = 0;
-  int childIndex_ = 0;
-  int nextFreeIndex_ = 0;
-  int nodeType_ = 0;
-  int nodeOffset_ = 0;
-  int nodeLength_ = 0;
-  int documentFlags_ = 0;
-  ElementTable elements_;
-  std::string scratch_;  // an escaped value on its way in, kept to reuse its buffer
+  std::string textBuffer;
+  std::string errorMessage;
+  int parentIndex = 0;
+  int currentIndex = 0;
+  int childIndex = 0;
+  int nextFreeIndex = 0;
+  int nodeType = 0;
+  int nodeOffset = 0;
+  int nodeLength = 0;
+  int flagBits = 0;
+  ElementTable records;
+  std::string scratch;  // an escaped value on its way in, kept to reuse its buffer
   // The element whose start tag SetAttribute last wrote while every token in it was regular,
   // and the offset right after its last attribute, where a new one goes; 0 when the text has
   // changed in any other way since. It spares the next attribute a scan of the whole tag.
-  int attributesEndElement_ = 0;
-  int attributesEnd_ = 0;
+  int attributesEndElement = 0;
+  int attributesEnd = 0;
 };
 
 }  // namespace kelvane

@@ -50,42 +50,42 @@ struct OpenElement {
 // an end tag that matches nothing from searching the whole stack each time.
 class OpenElementStack {
  public:
-  explicit OpenElementStack(bool ignoreCase)
-      : ignoreCase_(ignoreCase), counts_(0, NameHash{ignoreCase}, NameEqual{ignoreCase}) {}
+  explicit OpenElementStack(bool ignoringCase)
+      : ignoreCase(ignoringCase), counts(0, NameHash{ignoringCase}, NameEqual{ignoringCase}) {}
 
-  bool empty() const { return items_.empty(); }
-  int size() const { return static_cast<int>(items_.size()); }
-  const OpenElement& operator[](int position) const { return items_[position]; }
-  const OpenElement& top() const { return items_.back(); }
+  bool empty() const { return items.empty(); }
+  int size() const { return static_cast<int>(items.size()); }
+  const OpenElement& operator[](int position) const { return items[position]; }
+  const OpenElement& top() const { return items.back(); }
 
   void Push(OpenElement element) {
-    if (items_.size() == items_.capacity()) items_.reserve(2 * items_.size() + 6);
-    items_.push_back(element);
-    if (counting_) ++counts_[element.name];
+    if (items.size() == items.capacity()) items.reserve(2 * items.size() + 6);
+    items.push_back(element);
+    if (counting) ++counts[element.name];
   }
 
   // Leaves the bottom `size` elements.
   void PopTo(int size) {
-    while (static_cast<int>(items_.size()) > size) {
-      if (counting_) {
-        auto count = counts_.find(items_.back().name);
-        if (--count->second == 0) counts_.erase(count);
+    while (static_cast<int>(items.size()) > size) {
+      if (counting) {
+        auto count = counts.find(items.back().name);
+        if (--count->second == 0) counts.erase(count);
       }
-      items_.pop_back();
+      items.pop_back();
     }
   }
 
   // The position of the innermost open element called `name`, or -1.
   int FindFromTop(std::string_view name) {
-    if (items_.empty()) return -1;
-    if (NamesEqual(items_.back().name, name, ignoreCase_)) return size() - 1;
-    if (!counting_ && items_.size() > kUncountedDepth) {
-      for (const OpenElement& element : items_) ++counts_[element.name];
-      counting_ = true;
+    if (items.empty()) return -1;
+    if (NamesEqual(items.back().name, name, ignoreCase)) return size() - 1;
+    if (!counting && items.size() > kUncountedDepth) {
+      for (const OpenElement& element : items) ++counts[element.name];
+      counting = true;
     }
-    if (counting_ && counts_.find(name) == counts_.end()) return -1;
+    if (counting && counts.find(name) == counts.end()) return -1;
     for (int position = size() - 2; position >= 0; --position) {
-      if (NamesEqual(items_[position].name, name, ignoreCase_)) return position;
+      if (NamesEqual(items[position].name, name, ignoreCase)) return position;
     }
     return -1;
   }
@@ -93,10 +93,10 @@ class OpenElementStack {
  private:
   static constexpr size_t kUncountedDepth = 32;
 
-  bool ignoreCase_;
-  bool counting_ = false;
-  std::vector<OpenElement> items_;
-  std::unordered_map<std::string_view, int, NameHash, NameEqual> counts_;
+  bool ignoreCase;
+  bool counting = false;
+  std::vector<OpenElement> items;
+  std::unordered_map<std::string_view, int, NameHash, NameEqual> counts;
 };
 
 // Closes the open elements from `from` up as elements without end tag: each one's children
@@ -126,40 +126,39 @@ void CloseWithoutEndTags(ElementTable& elements, OpenElementStack& open, int fro
 
 template <typename MakeMessage>
 void XmlDocument::NoteError(MakeMessage message) {
-  if (errorText_.empty()) errorText_ = message();
+  if (errorMessage.empty()) errorMessage = message();
 }
 
 void XmlDocument::GrowRecords() {
-  elements_.Reserve(
-      std::max<int64_t>(nextFreeIndex_ * int64_t{3} / 2, nextFreeIndex_ + int64_t{1}));
+  records.Reserve(std::max<int64_t>(nextFreeIndex * int64_t{3} / 2, nextFreeIndex + int64_t{1}));
 }
 
 void XmlDocument::Parse() {
-  const std::string kept = std::move(errorText_);
-  errorText_.clear();
+  const std::string kept = std::move(errorMessage);
+  errorMessage.clear();
   ResetPosition();
-  elements_.Clear();
-  nextFreeIndex_ = 1;
-  elements_.Reserve(documentText_.size() / 64 + 8);
-  elements_[0] = ElementRecord();
-  if (documentText_.empty()) {
-    errorText_ = "Empty document";
+  records.Clear();
+  nextFreeIndex = 1;
+  records.Reserve(textBuffer.size() / 64 + 8);
+  records[0] = ElementRecord();
+  if (textBuffer.empty()) {
+    errorMessage = "Empty document";
   } else {
     const int first = BuildElements(0);
-    elements_[0].length = static_cast<int>(documentText_.size());
+    records[0].length = static_cast<int>(textBuffer.size());
     if (first == 0) {
-      errorText_ = "No root element";
-    } else if (elements_[first].nextSibling != 0) {
-      errorText_ = "Root element has sibling";
+      errorMessage = "No root element";
+    } else if (records[first].nextSibling != 0) {
+      errorMessage = "Root element has sibling";
     }
   }
   ResetPosition();
-  if (!kept.empty()) errorText_ = errorText_.empty() ? kept : kept + ", " + errorText_;
+  if (!kept.empty()) errorMessage = errorMessage.empty() ? kept : kept + ", " + errorMessage;
 }
 
 int XmlDocument::BuildElements(int parent) {
   OpenElementStack open(IgnoresCase());
-  TokenCursor cursor{documentText_};
+  TokenCursor cursor{textBuffer};
   ScannedNode node;
   int first = 0;
   int current = parent;
@@ -169,13 +168,13 @@ int XmlDocument::BuildElements(int parent) {
     if (kind == kElement) {
       const int index = TakeRecord();
       if (first == 0) first = index;
-      ElementRecord& record = elements_[index];
+      ElementRecord& record = records[index];
       record = ElementRecord();
       record.start = node.start;
       record.length = node.length;
       record.SetTagLengths(node.length, 0);
       record.SetLevel(open.size());
-      elements_.LinkAfter(current, elements_.LastChild(current), index);
+      records.LinkAfter(current, records.LastChild(current), index);
       if ((node.flags & kEmptyElementFlag) == 0) {
         open.Push({index, node.name});
         current = index;
@@ -184,8 +183,8 @@ int XmlDocument::BuildElements(int parent) {
       const std::string_view name = cursor.Token();
       const int position = open.FindFromTop(name);
       if (position < 0) {
-        elements_[0].Mark(kDocumentErrorMark);
-        elements_[current].Mark(kMalformedMark);
+        records[0].Mark(kDocumentErrorMark);
+        records[current].Mark(kMalformedMark);
         NoteError([&] {
           return FormatText("No start tag for end tag '%.*s' at offset %d", Limit50(name),
                             name.data(), node.start);
@@ -193,24 +192,24 @@ int XmlDocument::BuildElements(int parent) {
         continue;
       }
       if (position < open.size() - 1) {
-        elements_[0].Mark(kDocumentErrorMark);
+        records[0].Mark(kDocumentErrorMark);
         NoteError([&] {
           const OpenElement& inner = open.top();
           return FormatText(
               "End tag '%.*s' at offset %d does not match start tag '%.*s' at offset %d",
               Limit50(name), name.data(), node.start + 1, Limit50(inner.name), inner.name.data(),
-              elements_[inner.record].start);
+              records[inner.record].start);
         });
-        CloseWithoutEndTags(elements_, open, position + 1, open[position].record);
+        CloseWithoutEndTags(records, open, position + 1, open[position].record);
       }
-      ElementRecord& record = elements_[open[position].record];
+      ElementRecord& record = records[open[position].record];
       record.length = node.start + node.length - record.start;
       record.SetTagLengths(record.StartTagLength(), node.length);
       current = record.parent;
       open.PopTo(position);
     } else if (kind == kScanMalformed) {
-      elements_[0].Mark(kDocumentErrorMark);
-      elements_[current].Mark(kMalformedMark);
+      records[0].Mark(kDocumentErrorMark);
+      records[current].Mark(kMalformedMark);
       NoteError([&] { return node.Message(); });
     }
   }
@@ -218,52 +217,52 @@ int XmlDocument::BuildElements(int parent) {
     NoteError([&] {
       const OpenElement& inner = open.top();
       return FormatText("Element '%.*s' at offset %d not ended", Limit50(inner.name),
-                        inner.name.data(), elements_[inner.record].start);
+                        inner.name.data(), records[inner.record].start);
     });
-    CloseWithoutEndTags(elements_, open, 0, parent);
-    elements_[0].Mark(kDocumentErrorMark);
+    CloseWithoutEndTags(records, open, 0, parent);
+    records[0].Mark(kDocumentErrorMark);
   }
   return first;
 }
 
 int XmlDocument::FindNextNode(int mask) {
-  const ElementRecord& parent = elements_[parentIndex_];
+  const ElementRecord& parent = records[parentIndex];
   // The level ends at the parent's end tag (an empty element has no nodes), or with the text.
-  const int end = parentIndex_ != 0 ? parent.ContentEnd() : static_cast<int>(documentText_.size());
-  TokenCursor cursor{documentText_};
-  int last = currentIndex_;  // the last element passed
-  if (nodeType_ != 0 && nodeType_ != kElement) {
-    cursor.next = nodeOffset_ + nodeLength_;
-  } else if (currentIndex_ != 0) {
-    cursor.next = elements_[currentIndex_].start + elements_[currentIndex_].length;
+  const int end = parentIndex != 0 ? parent.ContentEnd() : static_cast<int>(textBuffer.size());
+  TokenCursor cursor{textBuffer};
+  int last = currentIndex;  // the last element passed
+  if (nodeType != 0 && nodeType != kElement) {
+    cursor.next = nodeOffset + nodeLength;
+  } else if (currentIndex != 0) {
+    cursor.next = records[currentIndex].start + records[currentIndex].length;
   } else {
-    cursor.next = parentIndex_ != 0 ? parent.start + parent.StartTagLength() : 0;
+    cursor.next = parentIndex != 0 ? parent.start + parent.StartTagLength() : 0;
   }
   ScannedNode node;
   while (cursor.next < end) {
     const int kind = ScanNode(cursor, node);
     if (kind == kScanEndOfText) break;
     if (kind == kElement) {
-      const int next = last != 0 ? elements_[last].nextSibling : parent.firstChild;
+      const int next = last != 0 ? records[last].nextSibling : parent.firstChild;
       if (next == 0) break;
       last = next;
       // Step over the element whole, children and all.
-      cursor.next = elements_[next].start + elements_[next].length;
+      cursor.next = records[next].start + records[next].length;
       if (mask != 0 && (mask & kElement) == 0) continue;
-      currentIndex_ = next;
-      childIndex_ = 0;
-      nodeType_ = kElement;
-      nodeOffset_ = 0;
-      nodeLength_ = 0;
+      currentIndex = next;
+      childIndex = 0;
+      nodeType = kElement;
+      nodeOffset = 0;
+      nodeLength = 0;
       return kElement;
     }
     const int found = kind == kScanEndTag ? kEndTag : kind == kScanMalformed ? kMalformed : kind;
     if (mask != 0 && (mask & found) == 0) continue;
-    currentIndex_ = last;
-    childIndex_ = 0;
-    nodeType_ = found;
-    nodeOffset_ = node.start;
-    nodeLength_ = node.length;
+    currentIndex = last;
+    childIndex = 0;
+    nodeType = found;
+    nodeOffset = node.start;
+    nodeLength = node.length;
     return found;
   }
   return 0;
@@ -274,18 +273,18 @@ std::string XmlDocument::GetAttribute(const char* name) const {
   // The search starts after the element's name, or after the instruction's target.
   int tagStart;
   int tagEnd;
-  if (nodeType_ == kElement && currentIndex_ != 0) {
-    tagStart = elements_[currentIndex_].start;
-    tagEnd = tagStart + elements_[currentIndex_].StartTagLength();
-  } else if (nodeType_ == kProcessingInstruction) {
-    tagStart = nodeOffset_;
-    tagEnd = nodeOffset_ + nodeLength_;
+  if (nodeType == kElement && currentIndex != 0) {
+    tagStart = records[currentIndex].start;
+    tagEnd = tagStart + records[currentIndex].StartTagLength();
+  } else if (nodeType == kProcessingInstruction) {
+    tagStart = nodeOffset;
+    tagEnd = nodeOffset + nodeLength;
   } else {
     return std::string();
   }
-  const std::string_view text = std::string_view(documentText_).substr(0, tagEnd);
+  const std::string_view text = std::string_view(textBuffer).substr(0, tagEnd);
   TokenCursor cursor{text};
-  if (nodeType_ == kElement) {
+  if (nodeType == kElement) {
     cursor.next = TagNameEnd(text, tagStart + 1);
   } else {
     cursor.next = tagStart + 2;

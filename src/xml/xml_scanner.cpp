@@ -40,13 +40,13 @@ bool HasQuote(std::string_view text) {
 // The scan of one node; every search steps over double-byte characters whole.
 class NodeScan {
  public:
-  NodeScan(TokenCursor& cursor, ScannedNode& node)
-      : cursor_(cursor), node_(node), text_(cursor.text), size_(static_cast<int>(text_.size())) {}
+  NodeScan(TokenCursor& at, ScannedNode& scanned)
+      : cursor(at), node(scanned), text(at.text), size(static_cast<int>(text.size())) {}
 
   int Run();
 
  private:
-  int Step(int pos) const { return NextCharacter(text_, pos); }
+  int Step(int pos) const { return NextCharacter(text, pos); }
   // The offset of `what` at or after `from`, or -1.
   int Find(int from, std::string_view what) const;
   // The offset of the first byte of `stops` at or after `from`, or -1.
@@ -63,62 +63,62 @@ class NodeScan {
   int Bang();
   int Doctype();
 
-  TokenCursor& cursor_;
-  ScannedNode& node_;
-  std::string_view text_;
-  int size_;
+  TokenCursor& cursor;
+  ScannedNode& node;
+  std::string_view text;
+  int size;
 };
 
 int NodeScan::Find(int from, std::string_view what) const {
-  for (int pos = FindByte(text_, from, what[0]); pos < size_;
-       pos = FindByte(text_, pos + 1, what[0])) {
-    if (text_.compare(pos, what.size(), what) == 0) return pos;
+  for (int pos = FindByte(text, from, what[0]); pos < size;
+       pos = FindByte(text, pos + 1, what[0])) {
+    if (text.compare(pos, what.size(), what) == 0) return pos;
   }
   return -1;
 }
 
 int NodeScan::Find(int from, const ByteStops& stops) const {
-  const int pos = stops.Find(text_, from);
-  return pos < size_ ? pos : -1;
+  const int pos = stops.Find(text, from);
+  return pos < size ? pos : -1;
 }
 
 int NodeScan::Complete(int kind, int end) {
-  node_.kind = kind;
-  node_.length = end - node_.start;
-  cursor_.next = end;
+  node.kind = kind;
+  node.length = end - node.start;
+  cursor.next = end;
   return kind;
 }
 
 int NodeScan::Unterminated(int scannedKind) {
-  node_.malformation = Malformation::kUnterminated;
-  node_.scannedKind = scannedKind;
-  return Complete(kScanMalformed, size_);
+  node.malformation = Malformation::kUnterminated;
+  node.scannedKind = scannedKind;
+  return Complete(kScanMalformed, size);
 }
 
 // Malformed markup takes everything up to the next ">", or stops before a "<".
 int NodeScan::Incorrect(Malformation why, int from) {
-  node_.malformation = why;
-  const int pos = kTagBounds.Find(text_, from);
-  return Complete(kScanMalformed, pos < size_ && text_[pos] == '>' ? pos + 1 : pos);
+  node.malformation = why;
+  const int pos = kTagBounds.Find(text, from);
+  return Complete(kScanMalformed, pos < size && text[pos] == '>' ? pos + 1 : pos);
 }
 
 int NodeScan::CheckedTag(int kind, int end, int limit) {
-  if (end - node_.start <= limit) return Complete(kind, end);
-  node_.malformation = Malformation::kTooLong;
-  node_.scannedKind = kind;
+  if (end - node.start <= limit) return Complete(kind, end);
+  node.malformation = Malformation::kTooLong;
+  node.scannedKind = kind;
   return Complete(kScanMalformed, end);
 }
 
 int NodeScan::Run() {
-  const int pos = node_.start;
-  if (pos >= size_) {
-    node_.kind = kScanEndOfText;
-    node_.length = 0;
+  const int pos = node.start;
+  if (pos >= size) {
+    node.kind = kScanEndOfText;
+    node.length = 0;
     return kScanEndOfText;
   }
-  if (text_[pos] != '<') return Text();
-  if (pos + 1 >= size_) return Unterminated(kUnknownKind);
-  const char next = text_[pos + 1];
+  if (text[pos] != '<') return Text();
+  if (pos + 1 >= size) return Unterminated(kUnknownKind);
+  const char next = text[pos + 1];
   if (next == '/') return EndTag();
   if (next == '?') {
     const int end = Find(pos + 2, "?>");
@@ -131,38 +131,38 @@ int NodeScan::Run() {
 }
 
 int NodeScan::Text() {
-  int pos = node_.start;
+  int pos = node.start;
   int kind = XmlDocument::kWhiteSpace;
-  for (; pos < size_ && text_[pos] != '<'; ++pos) {
-    if (!IsXmlSpace(text_[pos])) {
+  for (; pos < size && text[pos] != '<'; ++pos) {
+    if (!IsXmlSpace(text[pos])) {
       kind = XmlDocument::kText;
       break;
     }
   }
-  if (kind == XmlDocument::kText) pos = kLessThan.Find(text_, pos);
+  if (kind == XmlDocument::kText) pos = kLessThan.Find(text, pos);
   return Complete(kind, pos);
 }
 
 int NodeScan::StartTag() {
-  const int nameEnd = TagNameEnd(text_, node_.start + 1);
+  const int nameEnd = TagNameEnd(text, node.start + 1);
   int pos = nameEnd;
-  node_.name = text_.substr(node_.start + 1, nameEnd - node_.start - 1);
+  node.name = text.substr(node.start + 1, nameEnd - node.start - 1);
   // A quote opens a value only after "="; "/" right before ">" makes an empty-element tag
   // when it follows the name, white space or a closing quote.
   bool afterEquals = false;
   int lastChar = -1;
   int charBefore = -1;
   for (;;) {
-    if (pos >= size_) return Unterminated(XmlDocument::kElement);
-    const char c = text_[pos];
+    if (pos >= size) return Unterminated(XmlDocument::kElement);
+    const char c = text[pos];
     if (c == '>') break;
     int after = Step(pos);
     int at = pos;
     if (c == '=') {
       afterEquals = true;
     } else if (afterEquals && IsQuote(c)) {
-      at = FindByte(text_, pos + 1, c);
-      if (at >= size_) return Unterminated(XmlDocument::kElement);
+      at = FindByte(text, pos + 1, c);
+      if (at >= size) return Unterminated(XmlDocument::kElement);
       after = at + 1;
       afterEquals = false;
     } else if (!IsXmlSpace(c)) {
@@ -172,38 +172,38 @@ int NodeScan::StartTag() {
     lastChar = at;
     pos = after;
   }
-  if (lastChar >= 0 && text_[lastChar] == '/' &&
+  if (lastChar >= 0 && text[lastChar] == '/' &&
       (lastChar == nameEnd ||
-       (charBefore >= 0 && (IsXmlSpace(text_[charBefore]) || IsQuote(text_[charBefore]))))) {
-    node_.flags |= kEmptyElementFlag;
+       (charBefore >= 0 && (IsXmlSpace(text[charBefore]) || IsQuote(text[charBefore]))))) {
+    node.flags |= kEmptyElementFlag;
   }
   return CheckedTag(XmlDocument::kElement, pos + 1, kMaxStartTagLength);
 }
 
 int NodeScan::EndTag() {
-  const int nameStart = node_.start + 2;
-  const int pos = TagNameEnd(text_, nameStart);
-  cursor_.tokenStart = nameStart;
-  cursor_.tokenEnd = pos;
+  const int nameStart = node.start + 2;
+  const int pos = TagNameEnd(text, nameStart);
+  cursor.tokenStart = nameStart;
+  cursor.tokenEnd = pos;
   const int close = Find(pos, kGreaterThan);
   if (close < 0) return Unterminated(kScanEndTag);
   return CheckedTag(kScanEndTag, close + 1, kMaxEndTagLength);
 }
 
 int NodeScan::Bang() {
-  const int pos = node_.start;
-  if (pos + 2 >= size_) return Unterminated(kUnknownKind);
-  switch (text_[pos + 2]) {
+  const int pos = node.start;
+  if (pos + 2 >= size) return Unterminated(kUnknownKind);
+  switch (text[pos + 2]) {
     case '-': {
-      if (pos + 3 >= size_) return Unterminated(kUnknownKind);
-      if (text_[pos + 3] != '-') return Incorrect(Malformation::kIncorrectComment, pos + 3);
+      if (pos + 3 >= size) return Unterminated(kUnknownKind);
+      if (text[pos + 3] != '-') return Incorrect(Malformation::kIncorrectComment, pos + 3);
       const int end = Find(pos + 4, "-->");
       return end < 0 ? Unterminated(XmlDocument::kComment)
                      : Complete(XmlDocument::kComment, end + 3);
     }
     case '[': {
-      if (pos + 3 >= size_) return Unterminated(kUnknownKind);
-      if (text_[pos + 3] != 'C') return Incorrect(Malformation::kIncorrectBracket, pos + 3);
+      if (pos + 3 >= size) return Unterminated(kUnknownKind);
+      if (text[pos + 3] != 'C') return Incorrect(Malformation::kIncorrectBracket, pos + 3);
       const int end = Find(pos + 4, "]]>");
       return end < 0 ? Unterminated(XmlDocument::kCData) : Complete(XmlDocument::kCData, end + 3);
     }
@@ -225,27 +225,27 @@ int NodeScan::Bang() {
 // comments and processing instructions are stepped over whole, quoted strings inside the
 // declarations with them.
 int NodeScan::Doctype() {
-  int pos = node_.start + 3;
+  int pos = node.start + 3;
   for (;;) {
-    pos = kTagBounds.Find(text_, pos);
-    if (pos >= size_) return Unterminated(XmlDocument::kDeclaration);
-    if (text_[pos] == '>') return Complete(XmlDocument::kDeclaration, pos + 1);
-    if (text_.compare(pos, 4, "<!--") == 0) {
+    pos = kTagBounds.Find(text, pos);
+    if (pos >= size) return Unterminated(XmlDocument::kDeclaration);
+    if (text[pos] == '>') return Complete(XmlDocument::kDeclaration, pos + 1);
+    if (text.compare(pos, 4, "<!--") == 0) {
       const int end = Find(pos + 4, "-->");
       if (end < 0) return Unterminated(XmlDocument::kDeclaration);
       pos = end + 3;
-    } else if (text_.compare(pos, 2, "<?") == 0) {
+    } else if (text.compare(pos, 2, "<?") == 0) {
       const int end = Find(pos + 2, "?>");
       if (end < 0) return Unterminated(XmlDocument::kDeclaration);
       pos = end + 2;
     } else {
-      for (pos = kDeclarationStops.Find(text_, pos + 1); pos < size_ && text_[pos] != '>';
-           pos = kDeclarationStops.Find(text_, pos)) {
-        const int close = FindByte(text_, pos + 1, text_[pos]);
-        if (close >= size_) return Unterminated(XmlDocument::kDeclaration);
+      for (pos = kDeclarationStops.Find(text, pos + 1); pos < size && text[pos] != '>';
+           pos = kDeclarationStops.Find(text, pos)) {
+        const int close = FindByte(text, pos + 1, text[pos]);
+        if (close >= size) return Unterminated(XmlDocument::kDeclaration);
         pos = close + 1;
       }
-      if (pos >= size_) return Unterminated(XmlDocument::kDeclaration);
+      if (pos >= size) return Unterminated(XmlDocument::kDeclaration);
       ++pos;
     }
   }

@@ -23,16 +23,16 @@ inline int NextCharacter(std::string_view text, int pos) {
 // the byte after it along, so a trail byte never stops it.
 class ByteStops {
  public:
-  explicit constexpr ByteStops(std::string_view stops) : classes_{} {
-    for (int c = 0x81; c <= 0xFE; ++c) classes_[c] = kLead;
-    for (const char c : stops) classes_[static_cast<unsigned char>(c)] = kStop;
+  explicit constexpr ByteStops(std::string_view stops) : classes{} {
+    for (int c = 0x81; c <= 0xFE; ++c) classes[c] = kLead;
+    for (const char c : stops) classes[static_cast<unsigned char>(c)] = kStop;
   }
 
   // The offset of the first stop byte at or after `pos`, or the end of the text.
   int Find(std::string_view text, int pos) const {
     const int size = static_cast<int>(text.size());
     while (pos < size) {
-      const uint8_t c = classes_[static_cast<unsigned char>(text[pos])];
+      const uint8_t c = classes[static_cast<unsigned char>(text[pos])];
       if (c == kPlain) {
         ++pos;
       } else if (c == kLead) {
@@ -51,7 +51,7 @@ class ByteStops {
     const auto* at = reinterpret_cast<const unsigned char*>(text) + pos;
     for (;;) {
       uint8_t c;
-      while ((c = classes_[*at]) == kPlain) ++at;
+      while ((c = classes[*at]) == kPlain) ++at;
       if (c != kLead) return static_cast<int>(at - reinterpret_cast<const unsigned char*>(text));
       at += at[1] != '\0' ? 2 : 1;
     }
@@ -59,7 +59,7 @@ class ByteStops {
 
  private:
   enum : uint8_t { kPlain, kStop, kLead };
-  std::array<uint8_t, 256> classes_;
+  std::array<uint8_t, 256> classes;
 };
 
 // The offset of the first `byte`, an ASCII byte, at or after `pos` that is no trail byte, or

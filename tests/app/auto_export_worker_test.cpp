@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"AutomaticMeanwhileIsIgnored", kManual, kAutomatic, "00000001_01;", false, false},
         StopCase{"ManualMeanwhileIsIgnored", kManual, kManual, "00000001_01;", false, false},
         StopCase{"ExitMeanwhileGoesAhead", kManual, kExit, "00000001_01;", false, true}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<StopCase>& test) { return std::string(test.param.name); });
 
 TEST_F(AutoExportWorkerTest, DestroyingTheWorkstationEndsItsWorker) {
   files.HoldNextWrite();

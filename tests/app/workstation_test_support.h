@@ -26,8 +26,8 @@ using Row = RecordingListView::Row;
 // returns once it has been shown, as the desktop program does for its worker.
 class UiThreadMessages : public MessagePort {
  public:
-  UiThreadMessages(UiThreadPort& uiThread, RecordingMessages& shown)
-      : uiThread(uiThread), shown(shown) {}
+  UiThreadMessages(UiThreadPort& uiThreadPort, RecordingMessages& recording)
+      : uiThread(uiThreadPort), shown(recording) {}
   void ShowMessage(const std::string& text, const std::string& caption) override;
 
  private:

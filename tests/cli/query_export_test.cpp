@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     {},
                     "提示: 没有查询到对应的发票信息，信息代码[00B7]"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.what; });
+    [](const ::testing::TestParamInfo<FailureCase>& test) { return test.param.what; });
 
 TEST_F(CliQueryTest, RefusedPasswordIsAskedForUntilOneIsAcceptedAndThenStored) {
   StorePassword("wrongpwd");

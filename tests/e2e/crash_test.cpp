@@ -86,7 +86,7 @@ struct Stamp {
 // The test invoices' files in the output directory, each checked once per version.
 class OutputFiles {
  public:
-  explicit OutputFiles(std::string dir) : dir(std::move(dir)) {
+  explicit OutputFiles(std::string outputDir) : dir(std::move(outputDir)) {
     for (int index = 0; index < kCrashTestInvoices; ++index) {
       // With an empty sequence the name ends in "_.xml"; the sequence goes before ".xml".
       std::string name = ExportFileName(CrashTestInvoice(index, 0), CrashTestDate(), "");

@@ -67,10 +67,11 @@ TEST_F(AutoExport, AFailingLogLeavesTheRestOfThePassUndone) {
       ASSERT_TRUE(CreateUploadLog(broken.DatabasePath(), nullptr));
       ASSERT_TRUE(RunOnLog(broken.DatabasePath(), c.sql));
     }
-    InvoiceExporter exporter(broken, files, "/out", TestTime);
+    InvoiceExporter brokenExporter(broken, files, "/out", TestTime);
     files.files.clear();
     ExportTally tally = ExportPendingInvoices(
-        InvoiceList{Invoice("A", "1"), Invoice("B", "2")}, [] { return true; }, broken, exporter);
+        InvoiceList{Invoice("A", "1"), Invoice("B", "2")}, [] { return true; }, broken,
+        brokenExporter);
     EXPECT_EQ(Written(files), c.written);
     EXPECT_EQ(tally.exported, 0);
     EXPECT_EQ(tally.unrecorded, c.unrecorded);

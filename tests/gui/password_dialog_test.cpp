@@ -19,11 +19,11 @@ namespace {
 class PasswordDialogTest : public testing::Test {
  protected:
   // The check answers from `answers`, one per OK, and records what it was asked.
-  Outcome Check(PasswordDialogState& state) {
-    checked.push_back(state.password);
+  Outcome Check(PasswordDialogState& asked) {
+    checked.push_back(asked.password);
     Outcome result = answers.front();
     answers.pop_front();
-    if (result.Succeeded()) state.authResult = -1;
+    if (result.Succeeded()) asked.authResult = -1;
     return result;
   }
 
@@ -38,22 +38,22 @@ class PasswordDialogTest : public testing::Test {
   }
   // Types each password and presses OK; what the dialog showed first goes to `seen`.
   void TypeAndConfirm(std::vector<QString> passwords) {
-    OnNextModal([this, passwords](QWidget* dialog) {
-      seenTitle = dialog->windowTitle();
-      seenDiskNumber = Edit(dialog, 0)->text();
-      seenPassword = Edit(dialog, 1)->text();
+    OnNextModal([this, passwords](QWidget* shown) {
+      seenTitle = shown->windowTitle();
+      seenDiskNumber = Edit(shown, 0)->text();
+      seenPassword = Edit(shown, 1)->text();
       for (const QString& password : passwords) {
-        Edit(dialog, 1)->setText(password);
-        QTest::keyClick(Edit(dialog, 1), Qt::Key_Return);
+        Edit(shown, 1)->setText(password);
+        QTest::keyClick(Edit(shown, 1), Qt::Key_Return);
       }
-      if (dialog->isVisible()) Button(dialog, "取消")->click();
+      if (shown->isVisible()) Button(shown, "取消")->click();
     });
   }
 
   std::deque<Outcome> answers;
   std::vector<std::string> checked;
   RecordingMessages messages;
-  PasswordDialog dialog{[this](PasswordDialogState& state) { return Check(state); }, messages};
+  PasswordDialog dialog{[this](PasswordDialogState& asked) { return Check(asked); }, messages};
   PasswordDialogState state{"661551234567", "", 0, ""};
   QString seenTitle, seenDiskNumber, seenPassword;
 };

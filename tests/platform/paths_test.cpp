@@ -12,15 +12,15 @@ namespace {
 // Sets an environment variable for one test and puts the old value back after it.
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
+  ScopedEnv(const char* name, const char* value) : variable(name) {
+    if (const char* old = std::getenv(name)) saved = old;
     value ? ::setenv(name, value, 1) : ::unsetenv(name);
   }
-  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+  ~ScopedEnv() { saved ? ::setenv(variable, saved->c_str(), 1) : ::unsetenv(variable); }
 
  private:
-  const char* name_;
-  std::optional<std::string> old_;
+  const char* variable;
+  std::optional<std::string> saved;
 };
 
 TEST(Paths, ProgramDirIsTheExecutablesDirectoryWithASlash) {

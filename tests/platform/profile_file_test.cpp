@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "0123456789012\xD5\xFD"},
         // 0xB2 0x41 and 0xB2 0x61 are two different characters, not two cases of one.
         ReadCase{"TrailBytesAreNotLetters", "[set]\n\xB2\x41=x\n", "set", "\xB2\x61", "dflt"}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ReadCase>& test) { return test.param.name; });
 
 TEST(ProfileReadDefault, MissingOrUnreadableFileGivesTheDefault) {
   TempDir dir;
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"KeepsByteOrderMark", "\xEF\xBB\xBF[set]\nk=1\n", "set", "k", "2",
                   "\xEF\xBB\xBF[set]\nk=2\n"},
         WriteCase{"EmptyFile", "", "set", "upmode", "1", "[set]\nupmode=1\n"}),
-    [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<WriteCase>& test) { return test.param.name; });
 
 using std::filesystem::perms;
 

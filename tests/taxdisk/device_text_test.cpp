@@ -77,10 +77,12 @@ TEST(DeviceText, StartDateOfTheFirstWellFormedMotorVehicleKind) {
   }
 }
 
-// `count` items "v1", "v2", ..., each closed, then `tail`.
+// `count` items "v1", "v2", ..., each closed, then `tail`. Texts here are appended piece by
+// piece: GCC 12 takes "v" + std::to_string(i) in a release build for an overlapping copy and
+// warns (-Wrestrict).
 std::string Items(int count, const std::string& tail = "") {
   std::string text;
-  for (int i = 1; i <= count; ++i) text += "v" + std::to_string(i) + "qorv~";
+  for (int i = 1; i <= count; ++i) text.append("v").append(std::to_string(i)).append("qorv~");
   return text + tail;
 }
 
@@ -119,7 +121,7 @@ TEST(DeviceText, InvoicesAreFullGroupsOfFortyItems) {
 TEST(DeviceText, AnInvoiceIsDecodedFromItsItemsInDiskOrder) {
   std::string text;
   for (int i = 1; i <= 40; ++i) {
-    std::string value = "v" + std::to_string(i);
+    std::string value = std::string("v").append(std::to_string(i));
     if (i == 26) value = "01";
     if (i == 30) value = " 20240315 ";
     if (i == 1) value = "117000.00";

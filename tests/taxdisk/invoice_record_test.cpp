@@ -17,12 +17,14 @@ const std::string& FieldByName(const InvoiceRecord& record, const std::string& n
   return record.Field(static_cast<int>(found - names.begin()));
 }
 
-// Items 1 to 40 as the disk delivers them: item d holds `values[d]`, or "d<d>".
+// Items 1 to 40 as the disk delivers them: item d holds `values[d]`, or "d<d>" (appended, since
+// GCC 12 takes "d" + std::to_string(d) in a release build for an overlapping copy and warns).
 std::vector<std::string> DiskItems(const std::map<int, std::string>& values = {}) {
   std::vector<std::string> items;
   for (int d = 1; d <= 40; ++d) {
     auto value = values.find(d);
-    items.push_back(value != values.end() ? value->second : "d" + std::to_string(d));
+    items.push_back(value != values.end() ? value->second
+                                          : std::string("d").append(std::to_string(d)));
   }
   return items;
 }
@@ -121,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"BlankFormIsDecodedAsDelivered",
                    {{26, "02"}, {1, "100.00"}},
                    {{"fpstate", "02"}, {"jshj", "100.00"}}}),
-    [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<DecodeCase>& test) { return test.param.name; });
 
 TEST(DecodeDiskFields, WrongItemCountLeavesTheRecordAlone) {
   InvoiceRecord record;

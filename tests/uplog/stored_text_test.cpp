@@ -30,10 +30,10 @@ TEST(StoredText, ReadsBackAsGbkMarkingWhatHasNoGbkForm) {
        "a??b"},  // stray continuation bytes
       {"\xE5\xB7"
        "b",
-       "?b"},                                   // a character cut short
-      {"\xF0\x9F\x98\x80已", "?" + Gbk("已")},  // a character GBK has no form for
-      {"\xC0\xAF", "??"},                       // an overlong form
-      {"\xED\xA0\x80", "?"},                    // a surrogate
+       "?b"},                              // a character cut short
+      {"\xF0\x9F\x98\x80已", Gbk("?已")},  // a character GBK has no form for
+      {"\xC0\xAF", "??"},                  // an overlong form
+      {"\xED\xA0\x80", "?"},               // a surrogate
   };
   for (const Case& c : cases) EXPECT_EQ(FromStoredText(c.stored), c.gbk) << c.stored;
 }

@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"ColumnMissing", std::nullopt,
                    "CREATE TABLE Uplog (FPDM TEXT, FPHM TEXT, UpTime TEXT, UpSeq TEXT)",
                    "no such column: FPState"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(UploadLogTest, WaitsForALockHeldByAnotherConnection) {
   RawDb other(log.DatabasePath());

@@ -21,17 +21,17 @@ namespace {
 class LibXmlDocument {
  public:
   explicit LibXmlDocument(const std::string& text)
-      : doc_(xmlReadMemory(text.data(), static_cast<int>(text.size()), "built.xml", "GBK",
-                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {}
-  ~LibXmlDocument() { xmlFreeDoc(doc_); }
+      : doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), "built.xml", "GBK",
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {}
+  ~LibXmlDocument() { xmlFreeDoc(doc); }
   LibXmlDocument(const LibXmlDocument&) = delete;
   LibXmlDocument& operator=(const LibXmlDocument&) = delete;
 
-  bool wellFormed() const { return doc_ != nullptr; }
-  xmlNodePtr root() const { return xmlDocGetRootElement(doc_); }
+  bool wellFormed() const { return doc != nullptr; }
+  xmlNodePtr root() const { return xmlDocGetRootElement(doc); }
 
  private:
-  xmlDocPtr doc_;
+  xmlDocPtr doc;
 };
 
 std::string Name(xmlNodePtr node) { return reinterpret_cast<const char*>(node->name); }

@@ -111,19 +111,19 @@ TEST_F(SaveToFile, ReplacesAnExistingFile) {
 // A file system whose writes fail with a given message.
 class FailingFileSystem : public FileSystem {
  public:
-  explicit FailingFileSystem(std::string message) : message_(std::move(message)) {}
+  explicit FailingFileSystem(std::string text) : message(std::move(text)) {}
   bool WriteFileDurably(const std::string& dir, const std::string& finalName, std::string_view,
                         std::string* errorText) override {
-    dir_ = dir;
-    name_ = finalName;
-    *errorText = message_;
+    writtenDir = dir;
+    writtenName = finalName;
+    *errorText = message;
     return false;
   }
   bool CreateDirectory(const std::string&) override { return false; }
 
-  std::string message_;
-  std::string dir_;
-  std::string name_;
+  std::string message;
+  std::string writtenDir;
+  std::string writtenName;
 };
 
 TEST_F(SaveToFile, FailedWriteKeepsTheFirstLineOfAtMost99Bytes) {
@@ -132,12 +132,12 @@ TEST_F(SaveToFile, FailedWriteKeepsTheFirstLineOfAtMost99Bytes) {
   FailingFileSystem full("No space left on device\r\nsecond line");
   EXPECT_FALSE(doc.SaveToFile("/out/dir/a.xml", full));
   EXPECT_EQ(doc.errorText(), "No space left on device");
-  EXPECT_EQ(full.dir_, "/out/dir");
-  EXPECT_EQ(full.name_, "a.xml");
+  EXPECT_EQ(full.writtenDir, "/out/dir");
+  EXPECT_EQ(full.writtenName, "a.xml");
   FailingFileSystem wordy(std::string(120, 'w'));
   EXPECT_FALSE(doc.SaveToFile("a.xml", wordy));
   EXPECT_EQ(doc.errorText(), std::string(99, 'w'));
-  EXPECT_EQ(wordy.dir_, ".");
+  EXPECT_EQ(wordy.writtenDir, ".");
 }
 
 }  // namespace
