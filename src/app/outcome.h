@@ -23,6 +23,7 @@ enum class Failure {
   kDeviceError,        // the device answered with a code of its own (deviceCode)
   kUploadLogUnusable,  // the upload log could not be read or written
   kFileNotWritten,     // at least one export file could not be written
+  kExportBusy,         // another export on this program directory is under way
 };
 
 // A message box's text and caption, GBK; an empty caption means the program's name. A

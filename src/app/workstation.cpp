@@ -77,6 +77,8 @@ Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& me
       uploadLog(this->programDir, this->clock),
       exporter(uploadLog, *options.fileSystem, std::move(options.outputDir), this->clock),
       autoPassEnded(std::move(options.autoPassEnded)),
+      waitingForOtherExport(std::move(options.waitingForOtherExport)),
+      exportLockPath(programDir + kUploadLogFileName + ".lock"),
       worker(uiThread, options.autoExportInterval) {}
 
 Workstation::~Workstation() {
@@ -224,7 +226,29 @@ Outcome Workstation::AskPasswordOnUiThread(const std::string& diskNumber,
 }
 
 Outcome Workstation::ExportListed(bool allowRepeat) {
+  FileLock lock(exportLockPath);
+  if (Outcome locked = TakeExportLock(lock, true); !locked.Succeeded()) {
+    return Report(std::move(locked));
+  }
   return kelvane::ExportListed(listView, invoiceList, allowRepeat, exporter, messages, clock);
+}
+
+Outcome Workstation::TakeExportLock(FileLock& lock, bool mayWait) {
+  std::string error;
+  FileLock::Result result = lock.TryLock(&error);
+  if (result == FileLock::Result::kBusy && mayWait && waitingForOtherExport) {
+    waitingForOtherExport();
+    result = lock.Lock(&error);
+  }
+  switch (result) {
+    case FileLock::Result::kLocked:
+      return {};
+    case FileLock::Result::kBusy:
+      return Failed(Failure::kExportBusy, Gbk("另一个导出正在进行，请稍后再试"));
+    case FileLock::Result::kFailed:
+      break;
+  }
+  return Failed(Failure::kUploadLogUnusable, Gbk("上传日志无法锁定：") + error);
 }
 
 void Workstation::SwitchToAutomatic(ModeStorage storage) {
@@ -257,6 +281,12 @@ void Workstation::ExitProgram() {
 Outcome Workstation::AutoExportPass() {
   Outcome outcome = InvoiceQuery(InvoiceSelection::Automatic(CompactDateText(clock())));
   const int listed = outcome.listed;
+  // Never waited for: a pass that waits could not be stopped, and the next one comes soon.
+  FileLock lock(exportLockPath);
+  if (Outcome locked = TakeExportLock(lock, false); !locked.Succeeded()) {
+    locked.listed = listed;
+    return locked;
+  }
   // A query that failed leaves the list of the last one, whose invoices the log mostly holds.
   ExportTally tally = ExportPendingInvoices(
       invoiceList, [this] { return autoMode.load(); }, uploadLog, exporter);

@@ -18,6 +18,7 @@
 #include "app/query_form.h"
 #include "app/settings.h"
 #include "export/export_document.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
@@ -38,6 +39,9 @@ struct WorkstationOptions {
   std::chrono::milliseconds autoExportInterval{180000};
   // Told of each pass of the automatic worker when it has ended, on the worker's thread.
   std::function<void(const Outcome&)> autoPassEnded = nullptr;
+  // When set, a manual export that finds another export under way (in this or another
+  // process) calls it and waits for that export to end; when empty, it fails at once.
+  std::function<void()> waitingForOtherExport = nullptr;
 };
 
 // Which invoices a query asks the disk for. Texts are GBK; dates are YYYYMMDD.
@@ -112,7 +116,9 @@ class Workstation {
   bool AutoMode() const { return autoMode; }
 
   // The export button: exports every listed invoice not yet exported in its state, or
-  // every one with allowRepeat, updating the rows; a message closes the batch.
+  // every one with allowRepeat, updating the rows; a message closes the batch. Exports of
+  // one program directory take turns across processes: while another one is under way this
+  // one waits (see WorkstationOptions) or fails with kExportBusy and its message.
   Outcome ExportListed(bool allowRepeat);
 
   // The mode switches and the exit run on the user-interface thread. While one of them
@@ -133,8 +139,9 @@ class Workstation {
   // One pass of the automatic worker: today's query, then each invoice of the list that
   // the upload log does not hold in its state is exported, while automatic mode lasts (a
   // query that fails leaves the list of the last one). Shows nothing but the locked-disk
-  // message. The outcome is the query's failure, if any, else kFileNotWritten when a file
-  // could not be written, with the counts of the export step.
+  // message. The outcome is the query's failure, if any, else kUploadLogUnusable or
+  // kFileNotWritten, with the counts of the export step; kExportBusy when another export
+  // was under way, and then the pass exports nothing and leaves it to the next.
   Outcome AutoExportPass();
   // One automatic pass now, with automatic mode on for its length and no worker started, so
   // that no second pass can run beside it; not on the user-interface thread, which must
@@ -153,6 +160,9 @@ class Workstation {
   void AddListRow(int row, const InvoiceRecord& record, std::optional<std::string>* logError);
   // Shows the outcome's message and hands the outcome back.
   Outcome Report(Outcome outcome);
+  // Takes `lock`, which serialises the exports of this program directory, waiting for it
+  // when `mayWait` and the options say how to tell of the wait. The failure when not.
+  Outcome TakeExportLock(FileLock& lock, bool mayWait);
 
   std::string programDir;
   InvoiceListView& listView;
@@ -167,6 +177,8 @@ class Workstation {
   PasswordDialogState passwordState;
   InvoiceList invoiceList;
   std::function<void(const Outcome&)> autoPassEnded;
+  std::function<void()> waitingForOtherExport;
+  std::string exportLockPath;
 
   std::atomic<bool> autoMode{false};
   // Last, so that it is gone, its thread ended, before anything a pass uses.

@@ -2,15 +2,21 @@
 
 #include <utility>
 
+#include "platform/code_page.h"
+
 namespace kelvane {
 
 namespace {
 
-// The worker's passes tell their failures on the terminal, and the next pass tries again, as
-// the desktop program's worker does.
-WorkstationOptions TellingFailedPasses(WorkstationOptions options, TerminalMessages& messages) {
+// What the terminal adds to the options: the worker's passes tell their failures, and the
+// next pass tries again, as the desktop program's worker does; an export waits for another
+// one under way, and says so first.
+WorkstationOptions OnTerminal(WorkstationOptions options, TerminalMessages& messages) {
   options.autoPassEnded = [&messages](const Outcome& outcome) {
     if (!outcome.Succeeded()) messages.Show(outcome.message);
+  };
+  options.waitingForOtherExport = [&messages] {
+    messages.Show({Gbk("另一个导出正在进行，等待其结束……"), {}});
   };
   return options;
 }
@@ -22,7 +28,7 @@ Session::Session(const CliEnvironment& env, WorkstationOptions options)
       prompt(messages, env.readSecretLine,
              [this](PasswordDialogState& state) { return workstation.CheckPassword(state); }),
       workstation(env.programDir, listView, unshown, prompt, uiThread, LocalNow,
-                  TellingFailedPasses(std::move(options), messages)) {}
+                  OnTerminal(std::move(options), messages)) {}
 
 Outcome Session::SubmitQuery(const QueryForm& form) {
   // A refused form is told before the device is touched, as the desktop program's Query

@@ -187,6 +187,23 @@ TEST_F(AutoExportWorkerTest, WithoutALogNoPassExportsAnythingAndEachSaysWhy) {
   EXPECT_EQ(shown.Shown(), std::vector<ShownMessage>{});
 }
 
+// Two exporters on one program directory would replace each other's files: while one
+// exports, a pass of another leaves its work to the next pass, and a manual export says so.
+TEST_F(AutoExportWorkerTest, AnotherExportUnderWayTakesItsTurnFirst) {
+  Open(kNoPass);
+  workstation->InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
+  FileLock other(stand.Program().File("Uplog.mdb.lock"));
+  ASSERT_EQ(other.TryLock(), FileLock::Result::kLocked);
+  workstation->SwitchToAutomatic();
+  EXPECT_EQ(workstation->AutoExportPass().failure, Failure::kExportBusy);
+  workstation->SwitchToManual();
+  workstation->InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
+  EXPECT_EQ(workstation->ExportListed(false).failure, Failure::kExportBusy);
+  EXPECT_EQ(shown.Shown(),
+            std::vector<ShownMessage>{Message("另一个导出正在进行，请稍后再试", "提示")});
+  EXPECT_EQ(files.Names(), "");
+}
+
 TEST_F(AutoExportWorkerTest, ARefusedStoredPasswordIsAskedForOnTheUserInterfaceThreadEachPass) {
   StorePassword("11111111");
   workstation->SwitchToAutomatic();

@@ -4,10 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include "cli_fixture.h"
+#include "platform/file_lock.h"
 
 namespace kelvane {
 namespace {
@@ -227,6 +231,21 @@ TEST_F(CliQueryTest, ExportThatCannotWriteKeepsTheRowsAndFails) {
   // Once the cause is gone the same command succeeds.
   std::filesystem::remove(OutputPath());
   EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitOk);
+  EXPECT_THAT(ExportFiles(), SizeIs(2));
+}
+
+TEST_F(CliQueryTest, AnExportWaitsForAnotherUnderWayAndSaysSo) {
+  auto other = std::make_unique<FileLock>(stand.Program().File("Uplog.mdb.lock"));
+  ASSERT_EQ(other->TryLock(), FileLock::Result::kLocked);
+  // Long enough for the query before the export to end, even under a sanitizer.
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    other.reset();
+  });
+  EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitOk);
+  releaser.join();
+  EXPECT_THAT(err.str(),
+              StartsWith("kelvane-cli: 另一个导出正在进行，等待其结束……\n提示: 导出完毕"));
   EXPECT_THAT(ExportFiles(), SizeIs(2));
 }
 
