@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "../taxdisk/stand_in_disk.h"
 #include "platform/code_page.h"
+#include "stand_in_disk.h"
 #include "uplog/create_upload_log.h"
 #include "workstation_test_support.h"
 

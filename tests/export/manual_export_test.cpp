@@ -122,7 +122,7 @@ TEST_F(ManualExport, RowsThatCouldNotBeWrittenKeepWhatTheyShowed) {
   Add("B", "bad", "未导出");
   Add("C", "bad", "已导出", kEarlier, "03");
   Add("D", "4", "已导出", kEarlier, "01");
-  files.failWhenNameHas = "_bad_";
+  files.FailWrites("_bad_");
   Run(true);
   EXPECT_EQ(Written(files), "A_1_01;D_4_02;");
   EXPECT_EQ(Shown(0), "已导出|2024-03-06 10:20:30|01");
