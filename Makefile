@@ -10,13 +10,18 @@ all: build
 deps:
 	@bash scripts/install-deps
 
-build/CMakeCache.txt: | deps
+# Configured again after a change to the top CMakeLists.txt, so that a target it has just
+# gained (run_programs) is known before `make run` asks for it by name.
+build/CMakeCache.txt: CMakeLists.txt | deps
 	cmake -S . -B build $(CMAKE_FLAGS)
+	@touch $@
 
 build: deps build/CMakeCache.txt
 	cmake --build build -j $(JOBS)
 
-run: build
+# Only what the demo workstation runs: a first `make run` need not build every test.
+run: deps build/CMakeCache.txt
+	cmake --build build -j $(JOBS) --target run_programs
 	@bash scripts/run
 
 test: build

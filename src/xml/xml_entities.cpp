@@ -5,6 +5,8 @@
 namespace kelvane {
 namespace {
 
+constexpr int kEntityBucketCount = 130;
+
 // The 252 character entity references of HTML 4.01 and "apos", bucketed by the sum of the
 // bytes of the lower-case name modulo 130. An entry is the name's length (one digit), the
 // code point (four digits) and the name; where two names differ only in letter case, the
@@ -143,8 +145,6 @@ constexpr const char* kEntityBuckets[kEntityBucketCount] = {
 };
 
 }  // namespace
-
-const char* EntityBucket(int index) { return kEntityBuckets[index]; }
 
 int LookUpEntity(std::string_view name) {
   unsigned sum = 0;

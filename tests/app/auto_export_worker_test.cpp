@@ -10,10 +10,11 @@
 #include <set>
 #include <thread>
 
-#include "../taxdisk/stand_in_disk.h"
 #include "app/workstation.h"
 #include "log_sql.h"
+#include "memory_file_system.h"
 #include "platform/code_page.h"
+#include "stand_in_disk.h"
 #include "uplog/create_upload_log.h"
 #include "workstation_test_support.h"
 
@@ -62,7 +63,7 @@ class AutoExportWorkerTest : public testing::Test {
   QueuedUiThread uiThread;
   UiThreadMessages messages{uiThread, shown};
   ScriptedPrompt prompt;
-  RecordingFileSystem files;
+  MemoryFileSystem files;
   std::unique_ptr<Workstation> workstation;
 };
 

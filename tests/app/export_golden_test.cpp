@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "../taxdisk/stand_in_disk.h"
 #include "app/workstation.h"
 #include "platform/code_page.h"
+#include "stand_in_disk.h"
 #include "temp_dir.h"
 #include "test_data.h"
 #include "uplog/create_upload_log.h"

@@ -128,7 +128,7 @@ TEST_F(ManualExport, RowsThatCouldNotBeWrittenKeepWhatTheyShowed) {
   Add("B", "bad", "未导出");
   Add("C", "bad", "已导出", kEarlier, "03");
   Add("D", "4", "已导出", kEarlier, "01");
-  files.failWhenNameHas = "_bad_";
+  files.FailWrites("_bad_");
   Outcome outcome = Run(true);
   EXPECT_EQ(outcome.failure, Failure::kFileNotWritten);
   EXPECT_EQ(outcome.tally.exported, 2);
@@ -187,7 +187,7 @@ TEST_F(ManualExport, RowsWhoseStateIsUnknownAreNotExported) {
 
 TEST_F(ManualExport, NothingWrittenAtAllIsAWarning) {
   Add("A", "bad", "未导出");
-  files.failWhenNameHas = "_bad_";
+  files.FailWrites("_bad_");
   EXPECT_TRUE(Run(false).message.warning);
   EXPECT_TRUE(messages.Shown().at(0).warning);
 }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../taxdisk/stand_in_disk.h"
 #include "app/settings.h"
 #include "platform/code_page.h"
+#include "stand_in_disk.h"
 #include "taxdisk/tax_disk_library.h"
 
 namespace kelvane {

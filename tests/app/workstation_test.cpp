@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "../taxdisk/stand_in_disk.h"
 #include "platform/code_page.h"
+#include "stand_in_disk.h"
 #include "uplog/create_upload_log.h"
 #include "workstation_test_support.h"
 

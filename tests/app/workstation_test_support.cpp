@@ -54,58 +54,6 @@ bool QueuedUiThread::WaitUntilPosted(std::chrono::milliseconds timeout) {
   return posted.wait_for(lock, timeout, [this] { return !tasks.empty(); });
 }
 
-bool RecordingFileSystem::WriteFileDurably(const std::string&, const std::string& finalName,
-                                           std::string_view bytes, std::string*) {
-  std::unique_lock lock(mutex);
-  if (hold) {
-    holding = true;
-    changed.notify_all();
-    changed.wait(lock, [this] { return !hold; });
-    holding = false;
-  }
-  const size_t end = finalName.rfind(".xml");
-  const size_t sequence = finalName.rfind('_', end);
-  const size_t number = finalName.rfind('_', sequence - 1);
-  writes.push_back({finalName.substr(number + 1, end - number - 1), std::string(bytes),
-                    std::this_thread::get_id(), std::chrono::steady_clock::now()});
-  changed.notify_all();
-  return true;
-}
-
-void RecordingFileSystem::HoldNextWrite() {
-  std::lock_guard lock(mutex);
-  hold = true;
-}
-
-bool RecordingFileSystem::WaitUntilHeld(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex);
-  return changed.wait_for(lock, timeout, [this] { return holding; });
-}
-
-void RecordingFileSystem::Release() {
-  {
-    std::lock_guard lock(mutex);
-    hold = false;
-  }
-  changed.notify_all();
-}
-
-bool RecordingFileSystem::WaitForWrites(size_t count, std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex);
-  return changed.wait_for(lock, timeout, [&] { return writes.size() >= count; });
-}
-
-std::vector<WrittenFile> RecordingFileSystem::Writes() {
-  std::lock_guard lock(mutex);
-  return writes;
-}
-
-std::string RecordingFileSystem::Names() {
-  std::string names;
-  for (const WrittenFile& file : Writes()) names += file.name + ";";
-  return names;
-}
-
 LocalTime TestNow() { return LocalTime{2024, 3, 15, 10, 15, 0}; }
 
 std::map<std::string, std::string> Invoice(const std::string& fphm, const std::string& fpstate,

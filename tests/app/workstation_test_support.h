@@ -1,7 +1,7 @@
 #pragma once
 
-// What the Workstation tests share: fakes for the ports the worker drives across threads and
-// for the file system, and invoices as the stand-in device library's invoices.tsv holds them.
+// What the Workstation tests share: fakes for the ports the worker drives across threads, and
+// invoices as the stand-in device library's invoices.tsv holds them.
 
 #include <chrono>
 #include <condition_variable>
@@ -16,7 +16,6 @@
 #include "app/ports.h"
 #include "app/workstation.h"
 #include "fake_ports.h"
-#include "platform/file_system.h"
 
 namespace kelvane {
 
@@ -63,40 +62,6 @@ class QueuedUiThread : public UiThreadPort {
   std::mutex mutex;
   std::condition_variable posted;
   std::deque<std::function<void()>> tasks;
-};
-
-// An export file as the recording file system received it.
-struct WrittenFile {
-  std::string name;  // fphm + "_" + sequence, the file name's last two pieces
-  std::string bytes;
-  std::thread::id thread;
-  std::chrono::steady_clock::time_point time;
-};
-
-// Keeps written files in memory, from any thread, and can hold a write until released.
-class RecordingFileSystem : public FileSystem {
- public:
-  bool WriteFileDurably(const std::string& dir, const std::string& finalName,
-                        std::string_view bytes, std::string* errorText) override;
-  bool CreateDirectory(const std::string&) override { return true; }
-
-  // The next write waits, once it has begun, until Release.
-  void HoldNextWrite();
-  // Waits at most `timeout` until a write is being held.
-  bool WaitUntilHeld(std::chrono::milliseconds timeout);
-  void Release();
-  // Waits at most `timeout` until `count` files have been written.
-  bool WaitForWrites(size_t count, std::chrono::milliseconds timeout);
-  std::vector<WrittenFile> Writes();
-  // The names of the files written so far, each followed by ";".
-  std::string Names();
-
- private:
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool hold = false;
-  bool holding = false;
-  std::vector<WrittenFile> writes;
 };
 
 inline constexpr const char* kCode = "144001900111";

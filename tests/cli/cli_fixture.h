@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "../taxdisk/stand_in_disk.h"
 #include "cli/cli.h"
+#include "stand_in_disk.h"
 #include "temp_dir.h"
 #include "uplog/create_upload_log.h"
 

@@ -16,7 +16,7 @@ class AutoExport : public testing::Test, protected MemoryExport {
  protected:
   // One pass over `invoices` in automatic mode; returns the files it wrote.
   std::string Pass(const UploadLog& uploadLog) {
-    files.files.clear();
+    files.ClearWrites();
     ExportPendingInvoices(
         invoices, [] { return true; }, uploadLog, exporter);
     return Written(files);
@@ -37,7 +37,7 @@ TEST_F(AutoExport, AnInvoiceVoidedSinceItsExportGoesOutAgainWithTheNextSequence)
   invoices[0].zfrq = "2024-03-06";
   // B is not logged: the sequence handed back for A must not carry over to it.
   EXPECT_EQ(Pass(log.Log()), "A_1_02;B_2_01;");
-  EXPECT_NE(files.files.begin()->second.find("<fpbz>1</fpbz>\r\n<zfrq>2024-03-06</zfrq>"),
+  EXPECT_NE(files.Files().begin()->second.find("<fpbz>1</fpbz>\r\n<zfrq>2024-03-06</zfrq>"),
             std::string::npos);
   EXPECT_EQ(log.Row("A", "1"), "03 02");
   EXPECT_EQ(Pass(log.Log()), "");
@@ -68,7 +68,7 @@ TEST_F(AutoExport, AFailingLogLeavesTheRestOfThePassUndone) {
       ASSERT_TRUE(RunOnLog(broken.DatabasePath(), c.sql));
     }
     InvoiceExporter brokenExporter(broken, files, "/out", TestTime);
-    files.files.clear();
+    files.ClearWrites();
     ExportTally tally = ExportPendingInvoices(
         InvoiceList{Invoice("A", "1"), Invoice("B", "2")}, [] { return true; }, broken,
         brokenExporter);
@@ -92,9 +92,9 @@ TEST_F(AutoExport, LeavingAutomaticModeStopsThePassAtTheNextInvoice) {
 }
 
 TEST_F(AutoExport, AnInvoiceThatCouldNotBeWrittenIsTriedAgainNextPass) {
-  files.failWhenNameHas = "_A_";
+  files.FailWrites("_A_");
   EXPECT_EQ(Pass(log.Log()), "B_2_01;");
-  files.failWhenNameHas.clear();
+  files.StopFailing();
   EXPECT_EQ(Pass(log.Log()), "A_1_01;");
 }
 

@@ -223,19 +223,19 @@ TEST(ExportInvoice, CreatesTheOutputDirectoryAtEveryExport) {
   MemoryExport run;
   run.exporter.ExportInvoice(Invoice("1", "2"), "0");
   run.exporter.ExportInvoice(Invoice("1", "3"), "0");
-  EXPECT_EQ(run.files.createdDirectories, (std::vector<std::string>{"/out", "/out"}));
+  EXPECT_EQ(run.files.CreatedDirectories(), (std::vector<std::string>{"/out", "/out"}));
 }
 
 TEST(ExportInvoice, AFailedWriteRecordsNothingAndTheNextTrySucceeds) {
   MemoryExport run;
-  run.files.failWhenNameHas = "_1_2_";
+  run.files.FailWrites("_1_2_");
   std::string error;
   EXPECT_EQ(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error),
             ExportResult::kFileNotWritten);
   EXPECT_EQ(error, "No space left on device");
-  EXPECT_TRUE(run.files.files.empty());
+  EXPECT_TRUE(run.files.Files().empty());
   EXPECT_EQ(run.log.Row("1", "2"), "none");
-  run.files.failWhenNameHas.clear();
+  run.files.StopFailing();
   EXPECT_EQ(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error), ExportResult::kExported);
   EXPECT_EQ(run.log.Row("1", "2"), "00 01");
 }
@@ -274,7 +274,7 @@ TEST(ExportInvoice, RefusesFieldsThatWouldLeadOutOfTheOutputDirectory) {
     EXPECT_EQ(run.exporter.ExportInvoice(record, "0", &error), ExportResult::kFileNotWritten)
         << record.fpdm;
     EXPECT_EQ(error, "Invalid argument");
-    EXPECT_TRUE(run.files.files.empty());
+    EXPECT_TRUE(run.files.Files().empty());
     EXPECT_EQ(run.log.Row(record.fpdm, record.fphm), "none");
   }
 }

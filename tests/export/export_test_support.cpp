@@ -22,25 +22,10 @@ LocalTime TestTime() { return LocalTime{2024, 3, 6, 10, 20, 30}; }
 
 std::string Fixture(const std::string& name) { return ReadFile(TestDataFile("export/" + name)); }
 
-bool MemoryFileSystem::WriteFileDurably(const std::string& dir, const std::string& finalName,
-                                        std::string_view bytes, std::string* errorText) {
-  if (!failWhenNameHas.empty() && finalName.find(failWhenNameHas) != std::string::npos) {
-    if (errorText != nullptr) *errorText = failureText;
-    return false;
-  }
-  files[dir + "/" + finalName] = bytes;
-  return true;
-}
-
-bool MemoryFileSystem::CreateDirectory(const std::string& path) {
-  createdDirectories.push_back(path);
-  return true;
-}
-
 std::string Written(const MemoryFileSystem& fileSystem) {
   const std::string prefix = "/out/taxML_JDCXSFP_440101123456789_14401060000_20240306_";
   std::string written;
-  for (const auto& [path, bytes] : fileSystem.files) {
+  for (const auto& [path, bytes] : fileSystem.Files()) {
     written += path.substr(prefix.size(), path.size() - prefix.size() - 4) + ";";
   }
   return written;

@@ -1,14 +1,12 @@
 #pragma once
 
-// What the export tests share: invoices, a file system that keeps files in memory and fails
-// on request, and an upload log in a directory of its own.
+// What the export tests share: invoices, what an exporter wrote into a memory file system,
+// and an upload log in a directory of its own.
 
-#include <map>
 #include <string>
-#include <vector>
 
 #include "export/export_document.h"
-#include "platform/file_system.h"
+#include "memory_file_system.h"
 #include "platform/local_time.h"
 #include "taxdisk/invoice_record.h"
 #include "temp_dir.h"
@@ -25,20 +23,6 @@ LocalTime TestTime();
 
 // The bytes of a file in tests/data/export.
 std::string Fixture(const std::string& name);
-
-// Keeps written files in `files` under dir + "/" + name. Writes whose name contains
-// `failWhenNameHas` (when not empty) fail with `failureText`.
-class MemoryFileSystem : public FileSystem {
- public:
-  bool WriteFileDurably(const std::string& dir, const std::string& finalName,
-                        std::string_view bytes, std::string* errorText) override;
-  bool CreateDirectory(const std::string& path) override;
-
-  std::map<std::string, std::string> files;
-  std::vector<std::string> createdDirectories;
-  std::string failWhenNameHas;
-  std::string failureText = "No space left on device";
-};
 
 // The code, number and sequence of each file written into "/out" for a test invoice, as
 // "code_number_sequence;".

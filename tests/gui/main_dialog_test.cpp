@@ -20,10 +20,11 @@
 #include <filesystem>
 #include <set>
 
-#include "../taxdisk/stand_in_disk.h"
 #include "gui/report_list.h"
 #include "gui_test_support.h"
+#include "memory_file_system.h"
 #include "platform/code_page.h"
+#include "stand_in_disk.h"
 #include "uplog/create_upload_log.h"
 
 namespace kelvane {
@@ -43,25 +44,6 @@ std::map<std::string, std::string> Invoice(const std::string& fphm,
           {"kprq", kprq},        {"kpsj", "093000"},    {"nsrsbh", "330100000000001"},
           {"zfrq", "00000000"},  {"zfsj", "000000"}};
 }
-
-// Holds the first export file back until released, so that a pass can be caught in the middle.
-class GatedFileSystem : public FileSystem {
- public:
-  bool WriteFileDurably(const std::string& dir, const std::string& finalName,
-                        std::string_view bytes, std::string* errorText) override {
-    if (!entered.IsSet()) {
-      entered.Set();
-      release.Wait(10s);
-    }
-    return RealFileSystem().WriteFileDurably(dir, finalName, bytes, errorText);
-  }
-  bool CreateDirectory(const std::string& path) override {
-    return RealFileSystem().CreateDirectory(path);
-  }
-
-  ManualResetEvent entered;
-  ManualResetEvent release;
-};
 
 class MainDialogTest : public testing::Test {
  protected:
@@ -359,17 +341,19 @@ TEST_F(MainDialogTest, SwitchingModesMovesTheWorkerAndKeepsTheTopLeftCorner) {
 
 TEST_F(MainDialogTest, ExitDuringAPassEndsAfterThePassHasExportedEverything) {
   StoreMode("1");
-  GatedFileSystem gate;
-  auto dialog = Open(10ms, &gate);
+  // The first export file is held back, so that the exit comes in the middle of the pass.
+  MemoryFileSystem files;
+  files.HoldNextWrite();
+  auto dialog = Open(10ms, &files);
   QSignalSpy finished(dialog.get(), &QDialog::finished);
-  ASSERT_TRUE(gate.entered.Wait(5s));
+  ASSERT_TRUE(files.WaitUntilHeld(5s));
   std::thread releaser([&] {
     std::this_thread::sleep_for(100ms);
-    gate.release.Set();
+    files.Release();
   });
   dialog->ExitProgram();
   releaser.join();
-  EXPECT_EQ(Exported(), (std::set<std::string>{"00000001_01", "00000002_01", "00000003_01"}));
+  EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;");
   EXPECT_EQ(finished.count(), 1);
   EXPECT_FALSE(dialog->Tray().Present());
   EXPECT_FALSE(dialog->isVisible());

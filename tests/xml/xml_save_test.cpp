@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
+#include "memory_file_system.h"
 #include "platform/code_page.h"
-#include "platform/file_system.h"
 #include "xml/xml_document.h"
 
 namespace kelvane {
@@ -108,36 +109,26 @@ TEST_F(SaveToFile, ReplacesAnExistingFile) {
   EXPECT_EQ(Read(path), "<a/>");
 }
 
-// A file system whose writes fail with a given message.
-class FailingFileSystem : public FileSystem {
- public:
-  explicit FailingFileSystem(std::string text) : message(std::move(text)) {}
-  bool WriteFileDurably(const std::string& dir, const std::string& finalName, std::string_view,
-                        std::string* errorText) override {
-    writtenDir = dir;
-    writtenName = finalName;
-    *errorText = message;
-    return false;
-  }
-  bool CreateDirectory(const std::string&) override { return false; }
-
-  std::string message;
-  std::string writtenDir;
-  std::string writtenName;
-};
+TEST_F(SaveToFile, ThePathSplitsIntoDirectoryAndFileName) {
+  XmlDocument doc;
+  doc.SetText("<a/>");
+  MemoryFileSystem files;
+  EXPECT_TRUE(doc.SaveToFile("/out/dir/a.xml", files));
+  EXPECT_TRUE(doc.SaveToFile("b.xml", files));
+  EXPECT_EQ(files.Files(),
+            (std::map<std::string, std::string>{{"/out/dir/a.xml", "<a/>"}, {"./b.xml", "<a/>"}}));
+}
 
 TEST_F(SaveToFile, FailedWriteKeepsTheFirstLineOfAtMost99Bytes) {
   XmlDocument doc;
   doc.SetText("<a/>");
-  FailingFileSystem full("No space left on device\r\nsecond line");
-  EXPECT_FALSE(doc.SaveToFile("/out/dir/a.xml", full));
+  MemoryFileSystem files;
+  files.FailWrites("", "No space left on device\r\nsecond line");
+  EXPECT_FALSE(doc.SaveToFile("/out/dir/a.xml", files));
   EXPECT_EQ(doc.errorText(), "No space left on device");
-  EXPECT_EQ(full.writtenDir, "/out/dir");
-  EXPECT_EQ(full.writtenName, "a.xml");
-  FailingFileSystem wordy(std::string(120, 'w'));
-  EXPECT_FALSE(doc.SaveToFile("a.xml", wordy));
+  files.FailWrites("", std::string(120, 'w'));
+  EXPECT_FALSE(doc.SaveToFile("a.xml", files));
   EXPECT_EQ(doc.errorText(), std::string(99, 'w'));
-  EXPECT_EQ(wordy.writtenDir, ".");
 }
 
 }  // namespace
