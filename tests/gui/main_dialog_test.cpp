@@ -218,8 +218,9 @@ TEST_F(MainDialogTest, TheQueryFormRefusesIncompleteOrReversedRanges) {
       {"", "00000001", "00000003", "请输入发票代码"},
       {kCode, "", "00000003", "请输入起始发票号码"},
       {kCode, "00000001", "", "请输入终止发票号码"},
-      {kCode, "9", "10", "起始号码不能大于终止号码"},  // compared as texts
-      {kCode, "09", "10", nullptr},
+      {kCode, "10", "9", "起始号码不能大于终止号码"},  // compared as numbers
+      {kCode, "2", "0000000l", "发票号码只能包含数字"},
+      {kCode, "9", "10", nullptr},
       {kCode, "00000002", "00000002", nullptr},
   };
   for (const Case& c : cases) {
