@@ -164,6 +164,8 @@ void MainDialog::ConnectCommands() {
   connect(exportButton, &QPushButton::clicked, this,
           [this] { workstation->ExportListed(allowRepeat->isChecked()); });
   connect(&tray, &TrayIcon::ShowWindowRequested, this, &MainDialog::ShowFromTray);
+  connect(&tray, &TrayIcon::WindowToFrontRequested, this, &MainDialog::BringToFront);
+  connect(&tray, &TrayIcon::LogRequested, this, &MainDialog::ShowUploadLog);
   connect(&tray, &TrayIcon::ExitRequested, this, &MainDialog::ExitProgram);
 }
 
@@ -223,6 +225,13 @@ void MainDialog::ShowUploadLog() {
 
 void MainDialog::ShowFromTray() {
   // A minimised window comes back minimised, as it was.
+  show();
+  raise();
+  activateWindow();
+}
+
+void MainDialog::BringToFront() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
   activateWindow();

@@ -2,8 +2,9 @@
 
 // The program's main window "机动车发票导出v1.7": the export mode, the manual query form, the
 // invoice list and the export controls. It owns the Workstation and the widgets that serve
-// it as ports, and the icon in the notification area. Closing it only hides it; the tray's
-// "退出" ends it, after which finished() is emitted.
+// it as ports, and the icon in the notification area, whose menu reaches the window and the
+// upload-log viewer. Closing it only hides it; the tray's "退出" ends it, after which
+// finished() is emitted.
 
 #include <QDialog>
 #include <memory>
@@ -53,6 +54,9 @@ class MainDialog : public QDialog {
   // The tray's "退出": the worker's pass finished, the library released, the icon removed,
   // the window ended.
   void ExitProgram();
+
+  // Shows the window, restored if it was minimised, above the others.
+  void BringToFront();
 
   Workstation& Core() { return *workstation; }
   TrayIcon& Tray() { return tray; }

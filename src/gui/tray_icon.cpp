@@ -1,13 +1,20 @@
 #include "gui/tray_icon.h"
 
 #include <QCursor>
-#include <QMenu>
 
 namespace kelvane {
 
-TrayIcon::TrayIcon(const QIcon& trayIcon, QObject* parent) : QObject(parent), icon(trayIcon) {
+TrayIcon::TrayIcon(const QIcon& trayIcon, QObject* parent)
+    : QObject(parent), icon(trayIcon), menu(QStringLiteral("任务栏")) {
   icon.setToolTip(QStringLiteral("机动车发票上传工具"));
   connect(&icon, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
+  connect(menu.addAction(QStringLiteral("显示主窗口")), &QAction::triggered, this,
+          &TrayIcon::WindowToFrontRequested);
+  connect(menu.addAction(QStringLiteral("查看上传日志")), &QAction::triggered, this,
+          &TrayIcon::LogRequested);
+  menu.addSeparator();
+  connect(menu.addAction(QStringLiteral("退出")), &QAction::triggered, this,
+          &TrayIcon::ExitRequested);
   // A failure to add the icon is not looked at: the program runs on without it.
   icon.show();
 }
@@ -29,18 +36,11 @@ void TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
       emit ShowWindowRequested();
       break;
     case QSystemTrayIcon::Context:
-      OpenMenu();
+      menu.exec(MenuPosition(QCursor::pos(), menu.sizeHint()));
       break;
     default:
       break;
   }
-}
-
-void TrayIcon::OpenMenu() {
-  QMenu menu(QStringLiteral("任务栏"));
-  QAction* exit = menu.addAction(QStringLiteral("退出"));
-  const QPoint cursor = QCursor::pos();
-  if (menu.exec(MenuPosition(cursor, menu.sizeHint())) == exit) emit ExitRequested();
 }
 
 }  // namespace kelvane

@@ -1,9 +1,11 @@
 #pragma once
 
 // The program's icon in the notification area, tip "机动车发票上传工具". A left click or a
-// double-click asks for the main window; a right click opens a menu whose one command,
-// "退出", asks to end the program. The icon stays until Remove.
+// double-click asks for the main window as it is; a right click opens a menu: "显示主窗口" asks
+// for the window in front, "查看上传日志" for the log viewer, "退出" to end the program. The icon
+// stays until Remove.
 
+#include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
 
@@ -27,16 +29,19 @@ class TrayIcon : public QObject {
   static QPoint MenuPosition(QPoint cursor, QSize menuSize);
 
   QSystemTrayIcon& Icon() { return icon; }
+  QMenu& Menu() { return menu; }
 
  signals:
   void ShowWindowRequested();
+  void WindowToFrontRequested();
+  void LogRequested();
   void ExitRequested();
 
  private:
   void OnActivated(QSystemTrayIcon::ActivationReason reason);
-  void OpenMenu();
 
   QSystemTrayIcon icon;
+  QMenu menu;
 };
 
 }  // namespace kelvane

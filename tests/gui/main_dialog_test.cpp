@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -410,18 +411,34 @@ TEST_F(MainDialogTest, ACancelledPasswordRequestEndsThePassWithoutExporting) {
   EXPECT_NE(stand.Program().Read("set.ini").find("=11111111"), std::string::npos);
 }
 
-TEST_F(MainDialogTest, TheHiddenLogButtonOpensTheLogViewer) {
+TEST_F(MainDialogTest, TheLogViewerOpensFromTheTrayMenuAndTheHiddenButton) {
   StoreMode("0");
   auto dialog = Open();
   auto* button = Control<QPushButton>(*dialog, "showUploadLog");
   EXPECT_TRUE(button->isHidden());
-  QString title;
-  OnNextModal([&](QWidget* viewer) {
-    title = viewer->windowTitle();
-    QTest::keyClick(viewer, Qt::Key_Escape);
-  });
-  button->click();
-  EXPECT_EQ(title, QStringLiteral("上传日志"));
+  // The title of the window that `open` runs modally, closed with Escape.
+  auto opened = [](const std::function<void()>& open) {
+    QString title;
+    OnNextModal([&](QWidget* viewer) {
+      title = viewer->windowTitle();
+      QTest::keyClick(viewer, Qt::Key_Escape);
+    });
+    open();
+    return title;
+  };
+  EXPECT_EQ(opened([&] { dialog->Tray().Menu().actions().at(1)->trigger(); }),
+            QStringLiteral("上传日志"));
+  EXPECT_EQ(opened([&] { button->click(); }), QStringLiteral("上传日志"));
+}
+
+TEST_F(MainDialogTest, TheTrayMenuBringsTheWindowToTheFrontRestored) {
+  StoreMode("0");
+  auto dialog = Open();
+  dialog->showMinimized();
+  dialog->hide();
+  dialog->Tray().Menu().actions().at(0)->trigger();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isMinimized());
 }
 
 }  // namespace
