@@ -37,10 +37,11 @@ LocalTime PickedDay(const QDate& date) {
   return day;
 }
 
+QLocale ChineseLocale() { return QLocale(QLocale::Chinese, QLocale::China); }
+
 QDateEdit* MakeDatePicker(QWidget* parent) {
   auto* picker = new QDateEdit(QDate::currentDate(), parent);
-  picker->setDisplayFormat(
-      QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::ShortFormat));
+  picker->setDisplayFormat(ChineseLocale().dateFormat(QLocale::ShortFormat));
   picker->setCalendarPopup(true);
   return picker;
 }
@@ -72,6 +73,9 @@ MainDialog::MainDialog(const std::string& programDir, MessagePort& messages,
           messages, this) {
   setWindowTitle(QStringLiteral("机动车发票导出v1.7"));
   setWindowIcon(tray.Icon().icon());
+  // The clerk reads Chinese whatever language the desktop session runs in; the controls made
+  // below take the window's locale.
+  setLocale(ChineseLocale());
   const QFont font = SongFont(kFontPixels);
   setFont(font);
   // The frame's top line runs through the middle of the title, as the template's group boxes

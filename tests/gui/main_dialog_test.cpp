@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -16,8 +17,10 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <set>
 
@@ -257,6 +260,29 @@ TEST_F(MainDialogTest, TheDateRangeMayBeOneDayButNotReversed) {
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(RowStates(*dialog), std::vector<std::string>{"00000002 未导出 - "});
   EXPECT_EQ(from->displayFormat(), "yyyy/M/d");
+}
+
+TEST_F(MainDialogTest, TheDatePickersCalendarsAreChineseInAnyLocale) {
+  StoreMode("0");
+  // An English session, until the test ends.
+  struct DefaultLocale {
+    DefaultLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ~DefaultLocale() { QLocale::setDefault(saved); }
+    const QLocale saved;
+  } english;
+  auto dialog = Open();
+  for (const char* name : {"dateFrom", "dateTo"}) {
+    auto* picker = Control<QDateEdit>(*dialog, name);
+    picker->setDate(QDate(2024, 3, 11));
+    const QCalendarWidget* calendar = picker->calendarWidget();
+    auto* month = calendar->findChild<QToolButton*>("qt_calendar_monthbutton");
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QStringLiteral("三月")) << name;
+    auto* days = calendar->findChild<QTableView*>("qt_calendar_calendarview");
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->model()->data(days->model()->index(0, 1)).toString(), QStringLiteral("周一"));
+    EXPECT_EQ(picker->text(), "2024/3/11");
+  }
 }
 
 TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
