@@ -16,12 +16,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <numeric>
 #include <set>
 
 #include "../taxdisk/stand_in_disk.h"
@@ -207,6 +209,39 @@ TEST_F(MainDialogTest, TheListHasSevenCentredColumnsWithGridLinesAndRowSelection
   ASSERT_EQ(list->rowCount(), 3);
   EXPECT_EQ(list->item(0, 2)->textAlignment(), Qt::AlignCenter);
   EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("正票"));
+}
+
+TEST_F(MainDialogTest, TheListNeedsNoHorizontalScrollbarWithOrWithoutTheVerticalOne) {
+  StoreMode("0");
+  auto dialog = Open();
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  InvoiceTable* list = List(*dialog);
+  const std::vector<int> designed = {40, 80, 100, 80, 60, 180, 60};
+  auto widths = [&] {
+    std::vector<int> shown;
+    for (int i = 0; i < list->columnCount(); ++i) shown.push_back(list->columnWidth(i));
+    return shown;
+  };
+  auto total = [](const std::vector<int>& shown) {
+    return std::accumulate(shown.begin(), shown.end(), 0);
+  };
+  for (int rows : {3, 40, 0}) {
+    SCOPED_TRACE(rows);
+    list->DeleteAllRows();
+    for (int row = 0; row < rows; ++row) list->InsertRow(row);
+    const bool scrolls = rows == 40;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible() == scrolls; }));
+    QTest::qWait(20);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_LE(total(widths()), list->viewport()->width());
+    if (!scrolls) {
+      EXPECT_EQ(widths(), designed);
+    }
+    // Only the export time, which has room to spare, gives up width to the scrollbar.
+    for (int i : {0, 1, 2, 3, 4, 6}) EXPECT_EQ(widths()[i], designed[i]) << i;
+    EXPECT_GE(widths()[5], 160);
+  }
 }
 
 TEST_F(MainDialogTest, TheQueryFormRefusesIncompleteOrReversedRanges) {
