@@ -78,7 +78,8 @@ class MainDialog : public QDialog {
   void ShowFromTray();
 
   // Shows the controls of the mode and gives the window the mode's outer size, either
-  // centred in the screen's work area or keeping its top-left corner.
+  // centred in the screen's work area or keeping its top-left corner as far as the window
+  // stays inside the work area.
   void ApplyMode(bool automatic, bool centre);
   // Sizes the window so that with its frame, as far as it is known, it measures modeSize.
   void FitToModeSize();

@@ -413,6 +413,39 @@ TEST_F(MainDialogTest, SwitchingModesMovesTheWorkerAndKeepsTheTopLeftCorner) {
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 }
 
+TEST_F(MainDialogTest, ASwitchKeepsTheWholeWindowInsideTheWorkArea) {
+  StoreMode("1");
+  auto dialog = Open();
+  const QRect area = dialog->screen()->availableGeometry();
+  const int manualTop = area.bottom() + 1 - MainDialog::kManualSize.height();
+  const int rightmost = area.right() + 1 - MainDialog::kManualSize.width();
+  struct Case {
+    QPoint automatic;  // where the automatic window is when the clerk switches
+    QPoint manual;     // where the manual window is then
+  };
+  const Case cases[] = {
+      {{40, 30}, {40, 30}},
+      {{40, manualTop}, {40, manualTop}},
+      // At the bottom of the screen, as the 1280x800 screen's clerk had it.
+      {{40, area.bottom() + 1 - MainDialog::kAutomaticSize.height()}, {40, manualTop}},
+      {{40, manualTop + 1}, {40, manualTop}},
+      // Partly off the screen already, on any side.
+      {{rightmost + 50, area.bottom() - 20}, {rightmost, manualTop}},
+      {{area.left() - 30, area.top() - 10}, {area.left(), area.top()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.automatic.x() << "," << c.automatic.y());
+    Click(*dialog, "autoExport");
+    dialog->move(c.automatic);
+    Click(*dialog, "manualExport");
+    EXPECT_EQ(dialog->frameGeometry(), QRect(c.manual, MainDialog::kManualSize));
+    // Back in automatic mode the window keeps the corner it got.
+    Click(*dialog, "autoExport");
+    EXPECT_EQ(dialog->pos(), c.manual);
+  }
+  dialog->ExitProgram();
+}
+
 TEST_F(MainDialogTest, ExitDuringAPassEndsAfterThePassHasExportedEverything) {
   StoreMode("1");
   GatedFileSystem gate;
