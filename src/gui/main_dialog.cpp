@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -188,6 +189,21 @@ void MainDialog::accept() {}
 void MainDialog::reject() {
   if (TrayIcon::Available()) {
     hide();
+    return;
+  }
+  // Without a notification area neither a hidden window nor the icon's "退出" could be reached
+  // again, so the clerk chooses here between the end and a minimised window.
+  QMessageBox question(QMessageBox::Question, windowTitle(),
+                       QStringLiteral("桌面没有通知区域，窗口隐藏后将无法再打开。\n"
+                                      "要退出程序，还是最小化窗口、继续运行？"),
+                       QMessageBox::NoButton, this);
+  QPushButton* exit = question.addButton(QStringLiteral("退出程序"), QMessageBox::AcceptRole);
+  QPushButton* keep = question.addButton(QStringLiteral("最小化运行"), QMessageBox::RejectRole);
+  question.setDefaultButton(keep);
+  question.setEscapeButton(keep);
+  question.exec();
+  if (question.clickedButton() == exit) {
+    ExitProgram();
   } else {
     showMinimized();
   }

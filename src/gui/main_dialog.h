@@ -4,7 +4,7 @@
 // invoice list and the export controls. It owns the Workstation and the widgets that serve
 // it as ports, and the icon in the notification area, whose menu reaches the window and the
 // upload-log viewer. Closing it only hides it; the tray's "退出" ends it, after which
-// finished() is emitted.
+// finished() is emitted. Without a notification area, closing it offers the same end.
 
 #include <QDialog>
 #include <memory>
@@ -47,8 +47,8 @@ class MainDialog : public QDialog {
 
   // Enter: nothing.
   void accept() override;
-  // Escape and the close box: hidden while the icon can bring the window back, else
-  // minimised.
+  // Escape and the close box: hidden while the icon can bring the window back; else the
+  // clerk is asked whether to end the program as "退出" does or to keep it running minimised.
   void reject() override;
 
   // The tray's "退出": the worker's pass finished, the library released, the icon removed,

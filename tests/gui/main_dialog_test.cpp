@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -142,6 +143,17 @@ class MainDialogTest : public testing::Test {
     const std::string ini = stand.Program().Read("set.ini");
     const size_t at = ini.find("upmode=");
     return at == std::string::npos ? "none" : ini.substr(at + 7, 1);
+  }
+
+  // Where the desktop has no notification area, closing the window asks what to do: the
+  // next such question is answered with "keep running".
+  static void KeepRunningIfAsked() {
+    if (TrayIcon::Available()) return;
+    OnNextModal([](QWidget* question) {
+      for (QAbstractButton* button : qobject_cast<QMessageBox*>(question)->buttons()) {
+        if (button->text() == QStringLiteral("最小化运行")) button->click();
+      }
+    });
   }
 
   StandInDisk stand;
@@ -372,16 +384,68 @@ TEST_F(MainDialogTest, EnterDoesNothingAndEscapeOrTheCloseBoxPutTheWindowAway) {
   EXPECT_EQ(List(*dialog)->RowCount(), 0);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 
-  // Hidden where the icon can bring the window back, else minimised; either way it lives on.
+  // Hidden where the icon can bring the window back, else minimised if the clerk keeps the
+  // program running; either way it lives on.
   auto putAway = [&] { return TrayIcon::Available() ? dialog->isHidden() : dialog->isMinimized(); };
+  KeepRunningIfAsked();
   QTest::keyClick(Control<QLineEdit>(*dialog, "invoiceCode"), Qt::Key_Escape);
   EXPECT_TRUE(putAway());
   emit dialog->Tray().Icon().activated(QSystemTrayIcon::Trigger);
   EXPECT_TRUE(dialog->isVisible());
   dialog->showNormal();
+  KeepRunningIfAsked();
   dialog->close();
   EXPECT_TRUE(putAway());
   EXPECT_TRUE(dialog->Tray().Present());
+}
+
+TEST_F(MainDialogTest, WithoutANotificationAreaClosingAsksWhetherToExitOrKeepRunning) {
+  if (TrayIcon::Available()) GTEST_SKIP() << "the desktop has a notification area";
+  StoreMode("1");
+  struct Case {
+    bool closeBox;       // else Escape in the window
+    const char* answer;  // the button clicked, or nullptr for Escape in the question
+    bool exits;
+  };
+  const Case cases[] = {
+      {true, "最小化运行", false}, {false, "最小化运行", false}, {true, nullptr, false},
+      {true, "退出程序", true},    {false, "退出程序", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.closeBox ? "close box, " : "Escape, ") << (c.answer ? c.answer : "Escape"));
+    auto dialog = Open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    QString title, text;
+    OnNextModal([&](QWidget* modal) {
+      auto* question = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(question, nullptr);
+      title = question->windowTitle();
+      text = question->text();
+      if (!c.answer) {
+        QTest::keyClick(question, Qt::Key_Escape);
+        return;
+      }
+      for (QAbstractButton* button : question->buttons()) {
+        if (button->text() == QString::fromUtf8(c.answer)) button->click();
+      }
+    });
+    if (c.closeBox) {
+      dialog->close();
+    } else {
+      QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    }
+    EXPECT_EQ(title, QStringLiteral("机动车发票导出v1.7"));
+    EXPECT_TRUE(text.contains(QStringLiteral("没有通知区域"))) << text.toStdString();
+    // The end is the tray's "退出": the icon removed, the window ended.
+    EXPECT_EQ(finished.count(), c.exits ? 1 : 0);
+    EXPECT_EQ(dialog->Tray().Present(), !c.exits);
+    EXPECT_EQ(dialog->isMinimized(), !c.exits);
+    EXPECT_EQ(dialog->isVisible(), !c.exits);
+    if (!c.exits) dialog->ExitProgram();
+  }
 }
 
 TEST_F(MainDialogTest, SwitchingModesMovesTheWorkerAndKeepsTheTopLeftCorner) {
