@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "gui/app_icon.h"
+#include "gui/auto_pass_report.h"
 #include "gui/dialog_units.h"
 #include "gui/gbk_text.h"
 #include "gui/log_dialog.h"
@@ -93,6 +94,12 @@ MainDialog::MainDialog(const std::string& programDir, MessagePort& messages,
   CreateModeGroup();
   CreateManualGroup();
   setFixedSize(kUnits.Rect(0, 0, 423, 343).size());
+  options.autoPassEnded = [this, told = std::move(options.autoPassEnded)](const Outcome& outcome) {
+    if (told) told(outcome);
+    // Taken on the worker's thread: the pass's end, not the moment the window gets to it.
+    const QTime ended = QTime::currentTime();
+    uiThread.Post([this, outcome, ended] { ReportAutoPass(outcome, ended); });
+  };
   workstation = std::make_unique<Workstation>(programDir, *invoiceList, messages, passwordDialog,
                                               uiThread, LocalNow, std::move(options));
   ConnectCommands();
@@ -249,6 +256,12 @@ void MainDialog::ShowFromTray() {
   show();
   raise();
   activateWindow();
+}
+
+void MainDialog::ReportAutoPass(const Outcome& outcome, QTime ended) {
+  const AutoPassReport report = DescribeAutoPass(outcome, ended);
+  tray.SetStatus(report.status);
+  if (!report.noticeTitle.isEmpty()) tray.Notify(report.noticeTitle, report.noticeText);
 }
 
 void MainDialog::BringToFront() {

@@ -7,6 +7,7 @@
 // finished() is emitted. Without a notification area, closing it offers the same end.
 
 #include <QDialog>
+#include <QTime>
 #include <memory>
 #include <string>
 
@@ -36,7 +37,7 @@ class MainDialog : public QDialog {
 
   // The window with its controls and the icon; the core works in `programDir` (ending with
   // "/") with `options` and shows its messages through `messages`, which must outlive the
-  // window.
+  // window. The icon tells of each automatic pass after `options.autoPassEnded` has been told.
   MainDialog(const std::string& programDir, MessagePort& messages, WorkstationOptions options = {});
   ~MainDialog() override;
 
@@ -76,6 +77,8 @@ class MainDialog : public QDialog {
   void SwitchToManual();
   void ShowUploadLog();
   void ShowFromTray();
+  // The icon's tip names the pass, and a pass that needs the clerk raises a warning.
+  void ReportAutoPass(const Outcome& outcome, QTime ended);
 
   // Shows the controls of the mode and gives the window the mode's outer size, either
   // centred in the screen's work area or keeping its top-left corner as far as the window

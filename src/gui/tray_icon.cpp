@@ -3,10 +3,15 @@
 #include <QCursor>
 
 namespace kelvane {
+namespace {
+
+const QString kToolName = QStringLiteral("机动车发票上传工具");
+
+}  // namespace
 
 TrayIcon::TrayIcon(const QIcon& trayIcon, QObject* parent)
     : QObject(parent), icon(trayIcon), menu(QStringLiteral("任务栏")) {
-  icon.setToolTip(QStringLiteral("机动车发票上传工具"));
+  icon.setToolTip(kToolName);
   connect(&icon, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
   connect(menu.addAction(QStringLiteral("显示主窗口")), &QAction::triggered, this,
           &TrayIcon::WindowToFrontRequested);
@@ -24,6 +29,14 @@ bool TrayIcon::Available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 void TrayIcon::Remove() { icon.hide(); }
 
 bool TrayIcon::Present() const { return icon.isVisible(); }
+
+void TrayIcon::SetStatus(const QString& status) {
+  icon.setToolTip(kToolName + QLatin1Char('\n') + status);
+}
+
+void TrayIcon::Notify(const QString& title, const QString& text) {
+  icon.showMessage(title, text, QSystemTrayIcon::Warning);
+}
 
 QPoint TrayIcon::MenuPosition(QPoint cursor, QSize menuSize) {
   return QPoint(cursor.x() - 4 - menuSize.width(), cursor.y() - 22);

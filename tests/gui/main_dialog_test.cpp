@@ -70,6 +70,17 @@ class GatedFileSystem : public FileSystem {
   ManualResetEvent release;
 };
 
+// Every export file fails to be written.
+class FullDisk : public FileSystem {
+ public:
+  bool WriteFileDurably(const std::string&, const std::string&, std::string_view,
+                        std::string* errorText) override {
+    *errorText = Gbk("磁盘已满");
+    return false;
+  }
+  bool CreateDirectory(const std::string&) override { return true; }
+};
+
 class MainDialogTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -526,6 +537,44 @@ TEST_F(MainDialogTest, ExitDuringAPassEndsAfterThePassHasExportedEverything) {
   EXPECT_EQ(finished.count(), 1);
   EXPECT_FALSE(dialog->Tray().Present());
   EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(MainDialogTest, TheTrayTipNamesTheLastAutomaticPass) {
+  struct Case {
+    FileSystem* fileSystem;
+    const char* status;  // UTF-8: the end of the tip after the first pass
+  };
+  FullDisk fullDisk;
+  // In this order: the full disk leaves the invoices to the next case.
+  const Case cases[] = {
+      {&fullDisk, "：导出 0 张，失败 3 张\n有3张发票未能写入：磁盘已满"},
+      {&RealFileSystem(), "：导出 3 张，失败 0 张"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    StoreMode("1");
+    WorkstationOptions options;
+    options.outputDir = output.Path();
+    options.autoExportInterval = 10ms;
+    options.fileSystem = c.fileSystem;
+    // The second pass is held before the window hears of it, so that the tip shows the first.
+    std::atomic<int> passes = 0;
+    ManualResetEvent released;
+    options.autoPassEnded = [&](const Outcome&) {
+      if (++passes > 1) released.Wait(10s);
+    };
+    MainDialog dialog(stand.ProgramDir(), messages, options);
+    const QString name = QStringLiteral("机动车发票上传工具");
+    EXPECT_EQ(dialog.Tray().Icon().toolTip(), name);
+    dialog.Initialise();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Tray().Icon().toolTip() != name; }, 5000));
+    const QString tip = dialog.Tray().Icon().toolTip();
+    EXPECT_TRUE(tip.startsWith(name + QStringLiteral("\n上次自动导出 "))) << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(QString::fromUtf8(c.status))) << tip.toStdString();
+    released.Set();
+    dialog.ExitProgram();
+  }
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 }
 
 TEST_F(MainDialogTest, TheWorkersPasswordRequestIsAnsweredOnTheUiThread) {
