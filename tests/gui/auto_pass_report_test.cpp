@@ -32,7 +32,8 @@ TEST(DescribeAutoPass, NamesEveryPassAndWarnsOnlyOfWhatTheClerkMustDoSomethingAb
        "上次自动导出 14:03：导出 0 张，失败 0 张\n未输入正确的税控盘密码，查询已取消",
        "自动导出：需要税控盘密码"},
       {Failure::kPasswordRefused, "税控盘密码认证失败。", 0, 0,
-       "上次自动导出 14:03：导出 0 张，失败 0 张\n税控盘密码认证失败。", "自动导出：需要税控盘密码"},
+       "上次自动导出 14:03：导出 0 张，失败 0 张\n税控盘密码认证失败。",
+       "自动导出：需要税控盘密码"},
       // The next pass may well get past these; the tip tells of them.
       {Failure::kNoDisk, "没有税控盘接入电脑", 0, 0,
        "上次自动导出 14:03：导出 0 张，失败 0 张\n没有税控盘接入电脑", nullptr},
