@@ -1,6 +1,7 @@
 #include "gui/main_dialog.h"
 
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -46,6 +47,9 @@ QDateEdit* MakeDatePicker(QWidget* parent) {
   auto* picker = new QDateEdit(QDate::currentDate(), parent);
   picker->setDisplayFormat(ChineseLocale().dateFormat(QLocale::ShortFormat));
   picker->setCalendarPopup(true);
+  // The popup's calendar names months and days in the picker's language, but begins its weeks
+  // on the session locale's first day unless told.
+  picker->calendarWidget()->setFirstDayOfWeek(picker->locale().firstDayOfWeek());
   return picker;
 }
 

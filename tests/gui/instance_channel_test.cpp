@@ -39,9 +39,7 @@ TEST_F(InstanceChannelTest, ASocketLeftByACopyThatDiedIsTakenOver) {
 
 TEST_F(InstanceChannelTest, WithoutARunningCopyNobodyIsReached) {
   EXPECT_FALSE(InstanceChannel::RequestWindow(name));
-  {
-    InstanceChannel gone(name);
-  }
+  { InstanceChannel gone(name); }
   EXPECT_FALSE(InstanceChannel::RequestWindow(name));
 }
 

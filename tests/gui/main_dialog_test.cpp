@@ -322,12 +322,12 @@ TEST_F(MainDialogTest, TheDateRangeMayBeOneDayButNotReversed) {
 
 TEST_F(MainDialogTest, TheDatePickersCalendarsAreChineseInAnyLocale) {
   StoreMode("0");
-  // An English session, until the test ends.
+  // A German session, whose weeks begin on another day too, until the test ends.
   struct DefaultLocale {
-    DefaultLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    DefaultLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     ~DefaultLocale() { QLocale::setDefault(saved); }
     const QLocale saved;
-  } english;
+  } german;
   auto dialog = Open();
   for (const char* name : {"dateFrom", "dateTo"}) {
     auto* picker = Control<QDateEdit>(*dialog, name);
@@ -338,7 +338,8 @@ TEST_F(MainDialogTest, TheDatePickersCalendarsAreChineseInAnyLocale) {
     EXPECT_EQ(month->text(), QStringLiteral("三月")) << name;
     auto* days = calendar->findChild<QTableView*>("qt_calendar_calendarview");
     ASSERT_NE(days, nullptr);
-    EXPECT_EQ(days->model()->data(days->model()->index(0, 1)).toString(), QStringLiteral("周一"));
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday) << name;
+    EXPECT_EQ(days->model()->data(days->model()->index(0, 0)).toString(), QStringLiteral("周日"));
     EXPECT_EQ(picker->text(), "2024/3/11");
   }
 }
