@@ -13,13 +13,15 @@ TrayIcon::TrayIcon(const QIcon& trayIcon, QObject* parent)
     : QObject(parent), icon(trayIcon), menu(QStringLiteral("任务栏")) {
   icon.setToolTip(kToolName);
   connect(&icon, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
+  // A command runs once the click that opened the menu is over: "退出" removes the icon, and
+  // with it the object that is still handling that click.
   connect(menu.addAction(QStringLiteral("显示主窗口")), &QAction::triggered, this,
-          &TrayIcon::WindowToFrontRequested);
+          &TrayIcon::WindowToFrontRequested, Qt::QueuedConnection);
   connect(menu.addAction(QStringLiteral("查看上传日志")), &QAction::triggered, this,
-          &TrayIcon::LogRequested);
+          &TrayIcon::LogRequested, Qt::QueuedConnection);
   menu.addSeparator();
   connect(menu.addAction(QStringLiteral("退出")), &QAction::triggered, this,
-          &TrayIcon::ExitRequested);
+          &TrayIcon::ExitRequested, Qt::QueuedConnection);
   // A failure to add the icon is not looked at: the program runs on without it.
   icon.show();
 }

@@ -624,15 +624,17 @@ TEST_F(MainDialogTest, TheLogViewerOpensFromTheTrayMenuAndTheHiddenButton) {
   auto dialog = Open();
   auto* button = Control<QPushButton>(*dialog, "showUploadLog");
   EXPECT_TRUE(button->isHidden());
-  // The title of the window that `open` runs modally, closed with Escape.
+  // The title of the window that `open` runs modally, at once or from the event loop, closed
+  // with Escape.
   auto opened = [](const std::function<void()>& open) {
-    QString title;
-    OnNextModal([&](QWidget* viewer) {
-      title = viewer->windowTitle();
+    auto title = std::make_shared<QString>();
+    OnNextModal([title](QWidget* viewer) {
+      *title = viewer->windowTitle();
       QTest::keyClick(viewer, Qt::Key_Escape);
     });
     open();
-    return title;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !title->isEmpty(); }, 5000));
+    return *title;
   };
   EXPECT_EQ(opened([&] { dialog->Tray().Menu().actions().at(1)->trigger(); }),
             QStringLiteral("上传日志"));
@@ -645,6 +647,7 @@ TEST_F(MainDialogTest, TheTrayMenuBringsTheWindowToTheFrontRestored) {
   dialog->showMinimized();
   dialog->hide();
   dialog->Tray().Menu().actions().at(0)->trigger();
+  QCoreApplication::processEvents();
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_FALSE(dialog->isMinimized());
 }

@@ -45,14 +45,20 @@ TEST(TrayIconTest, TheMenuReachesTheWindowAndTheLogAboveExit) {
   EXPECT_EQ(actions[1]->text(), QStringLiteral("查看上传日志"));
   EXPECT_TRUE(actions[2]->isSeparator());
   EXPECT_EQ(actions[3]->text(), QStringLiteral("退出"));
-  const std::vector<std::pair<QAction*, std::vector<int>>> triggered = {
+  auto counts = [&] {
+    return std::vector<qsizetype>{show.count(), front.count(), log.count(), exit.count()};
+  };
+  const std::vector<std::pair<QAction*, std::vector<qsizetype>>> triggered = {
       {actions[0], {0, 1, 0, 0}}, {actions[1], {0, 1, 1, 0}}, {actions[3], {0, 1, 1, 1}}};
-  for (const auto& [action, counts] : triggered) {
+  for (const auto& [action, expected] : triggered) {
+    SCOPED_TRACE(action->text().toStdString());
+    const std::vector<qsizetype> before = counts();
     action->trigger();
-    EXPECT_EQ((std::vector<int>{static_cast<int>(show.count()), static_cast<int>(front.count()),
-                                static_cast<int>(log.count()), static_cast<int>(exit.count())}),
-              counts)
-        << action->text().toStdString();
+    // Not while the click that chose the command is handled: "退出" removes the icon, whose
+    // window would be gone under its own click handler.
+    EXPECT_EQ(counts(), before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counts(), expected);
   }
 }
 
