@@ -18,7 +18,8 @@ struct QueryForm {
 };
 
 // The Query button's check: the message that refuses the form (GBK, shown with the program's
-// name as caption), or empty text when the query may run. Texts compare byte by byte.
+// name as caption), or empty text when the query may run. Dates compare as texts; invoice
+// numbers must be digits only and compare as whole numbers of any length ("0010" after "9").
 std::string QueryFormMessage(const QueryForm& form);
 
 }  // namespace kelvane

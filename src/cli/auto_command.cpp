@@ -56,8 +56,8 @@ std::string_view AutoCommand::Usage() const {
          "Runs automatic export mode without a window: every three minutes, starting three\n"
          "minutes from now, the invoices issued or voided today that the upload log does not\n"
          "hold in their state are exported into $HOME/OutPutFile. Ctrl-C (SIGINT) or SIGTERM\n"
-         "ends the program after the pass under way. Does nothing while the desktop program\n"
-         "or another 'auto' runs.\n"
+         "ends the program after the pass under way. Fails at once, doing nothing, while the\n"
+         "desktop program or another 'auto' runs.\n"
          "  --once              run one pass now and end\n"
          "  --interval-ms N     wait N milliseconds before each pass instead\n";
 }
@@ -76,9 +76,15 @@ int AutoCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
     stationOptions.autoExportInterval = *interval;
   }
 
-  // A second instance ends at once and in silence, as the desktop program's does.
+  // Unlike a second desktop program, which nobody watches end, a script must learn that
+  // this run exported nothing.
   InstanceLock lock(env.lockDir);
-  if (!lock.Acquire()) return kExitOk;
+  if (!lock.Acquire()) {
+    env.err << kCliName << " " << Name()
+            << ": Kelvane is running already for this user (the desktop program or another "
+               "'auto'); nothing was done\n";
+    return kExitFailure;
+  }
   TerminationSignalCatcher catcher;
 
   Session session(env, std::move(stationOptions));

@@ -35,9 +35,10 @@ void WriteOverview(std::ostream& out) {
     out << "  " << name << std::string(8 - name.size(), ' ') << command->Summary() << "\n";
   }
   out << "  help    show this text\n\n"
-      << "'" << kCliName << " COMMAND --help' tells more. Messages go to standard error;\n"
-      << "the exit status is 0 on success, 1 when the operation failed, 2 for a command line\n"
-      << "that was not understood.\n";
+      << "'" << kCliName << " COMMAND --help' tells more, '" << kCliName
+      << " --version' the version.\n"
+      << "Messages go to standard error; the exit status is 0 on success, 1 when the operation\n"
+      << "failed, 2 for a command line that was not understood.\n";
 }
 
 }  // namespace
@@ -46,6 +47,10 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
   if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
     WriteOverview(args.empty() ? env.err : env.out);
     return args.empty() ? kExitUsage : kExitOk;
+  }
+  if (args[0] == "--version") {
+    env.out << kCliName << " " << KELVANE_VERSION << "\n";
+    return kExitOk;
   }
   for (const auto& command : Commands()) {
     if (command->Name() != args[0]) continue;

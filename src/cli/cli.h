@@ -1,7 +1,8 @@
 #pragma once
 
 // The terminal front end: "kelvane-cli COMMAND [OPTIONS]" dispatched to its command, with the
-// overview of the commands for "help", "--help" and an empty command line.
+// overview of the commands for "help", "--help" and an empty command line, and the project's
+// version for "--version".
 
 #include <string>
 #include <vector>

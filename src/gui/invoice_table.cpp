@@ -1,5 +1,7 @@
 #include "gui/invoice_table.h"
 
+#include <QHeaderView>
+#include <algorithm>
 #include <array>
 
 #include "gui/report_list.h"
@@ -17,10 +19,25 @@ constexpr std::array<ReportColumn, InvoiceListView::kColumnCount> kColumns = {{
     {"导出序号", 60},
 }};
 
+// The export time, "YYYY-MM-DD HH:MM:SS", fits in much less than its designed width.
+constexpr int kTimeColumn = 5;
+
 }  // namespace
 
 InvoiceTable::InvoiceTable(QWidget* parent) : QTableWidget(parent) {
   SetUpReportList(this, kColumns);
+}
+
+void InvoiceTable::resizeEvent(QResizeEvent* event) {
+  QTableWidget::resizeEvent(event);
+  int others = 0;
+  for (int column = 0; column < kColumnCount; ++column) {
+    if (column != kTimeColumn) others += kColumns[column].width;
+  }
+  horizontalHeader()->resizeSection(
+      kTimeColumn,
+      std::clamp(viewport()->width() - others, horizontalHeader()->minimumSectionSize(),
+                 kColumns[kTimeColumn].width));
 }
 
 int InvoiceTable::RowCount() const { return rowCount(); }

@@ -1,17 +1,21 @@
 #include "gui/main_dialog.h"
 
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "gui/app_icon.h"
+#include "gui/auto_pass_report.h"
 #include "gui/dialog_units.h"
 #include "gui/gbk_text.h"
 #include "gui/log_dialog.h"
@@ -37,11 +41,15 @@ LocalTime PickedDay(const QDate& date) {
   return day;
 }
 
+QLocale ChineseLocale() { return QLocale(QLocale::Chinese, QLocale::China); }
+
 QDateEdit* MakeDatePicker(QWidget* parent) {
   auto* picker = new QDateEdit(QDate::currentDate(), parent);
-  picker->setDisplayFormat(
-      QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::ShortFormat));
+  picker->setDisplayFormat(ChineseLocale().dateFormat(QLocale::ShortFormat));
   picker->setCalendarPopup(true);
+  // The popup's calendar names months and days in the picker's language, but begins its weeks
+  // on the session locale's first day unless told.
+  picker->calendarWidget()->setFirstDayOfWeek(picker->locale().firstDayOfWeek());
   return picker;
 }
 
@@ -72,6 +80,9 @@ MainDialog::MainDialog(const std::string& programDir, MessagePort& messagePort,
           messagePort, this) {
   setWindowTitle(QStringLiteral("机动车发票导出v1.7"));
   setWindowIcon(tray.Icon().icon());
+  // The clerk reads Chinese whatever language the desktop session runs in; the controls made
+  // below take the window's locale.
+  setLocale(ChineseLocale());
   const QFont font = SongFont(kFontPixels);
   setFont(font);
   // The frame's top line runs through the middle of the title, as the template's group boxes
@@ -87,6 +98,12 @@ MainDialog::MainDialog(const std::string& programDir, MessagePort& messagePort,
   CreateModeGroup();
   CreateManualGroup();
   setFixedSize(kUnits.Rect(0, 0, 423, 343).size());
+  options.autoPassEnded = [this, told = std::move(options.autoPassEnded)](const Outcome& outcome) {
+    if (told) told(outcome);
+    // Taken on the worker's thread: the pass's end, not the moment the window gets to it.
+    const QTime ended = QTime::currentTime();
+    uiThread.Post([this, outcome, ended] { ReportAutoPass(outcome, ended); });
+  };
   workstation = std::make_unique<Workstation>(programDir, *invoiceList, messages, passwordDialog,
                                               uiThread, LocalNow, std::move(options));
   ConnectCommands();
@@ -164,6 +181,8 @@ void MainDialog::ConnectCommands() {
   connect(exportButton, &QPushButton::clicked, this,
           [this] { workstation->ExportListed(allowRepeat->isChecked()); });
   connect(&tray, &TrayIcon::ShowWindowRequested, this, &MainDialog::ShowFromTray);
+  connect(&tray, &TrayIcon::WindowToFrontRequested, this, &MainDialog::BringToFront);
+  connect(&tray, &TrayIcon::LogRequested, this, &MainDialog::ShowUploadLog);
   connect(&tray, &TrayIcon::ExitRequested, this, &MainDialog::ExitProgram);
 }
 
@@ -181,6 +200,21 @@ void MainDialog::accept() {}
 void MainDialog::reject() {
   if (TrayIcon::Available()) {
     hide();
+    return;
+  }
+  // Without a notification area neither a hidden window nor the icon's "退出" could be reached
+  // again, so the clerk chooses here between the end and a minimised window.
+  QMessageBox question(QMessageBox::Question, windowTitle(),
+                       QStringLiteral("桌面没有通知区域，窗口隐藏后将无法再打开。\n"
+                                      "要退出程序，还是最小化窗口、继续运行？"),
+                       QMessageBox::NoButton, this);
+  QPushButton* exit = question.addButton(QStringLiteral("退出程序"), QMessageBox::AcceptRole);
+  QPushButton* keep = question.addButton(QStringLiteral("最小化运行"), QMessageBox::RejectRole);
+  question.setDefaultButton(keep);
+  question.setEscapeButton(keep);
+  question.exec();
+  if (question.clickedButton() == exit) {
+    ExitProgram();
   } else {
     showMinimized();
   }
@@ -228,15 +262,34 @@ void MainDialog::ShowFromTray() {
   activateWindow();
 }
 
+void MainDialog::ReportAutoPass(const Outcome& outcome, QTime ended) {
+  const AutoPassReport report = DescribeAutoPass(outcome, ended);
+  tray.SetStatus(report.status);
+  if (!report.noticeTitle.isEmpty()) tray.Notify(report.noticeTitle, report.noticeText);
+}
+
+void MainDialog::BringToFront() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
 void MainDialog::ApplyMode(bool automatic, bool centre) {
   // Out of view in automatic mode, and out of reach too: the list belongs to the worker then.
   manualGroup->setVisible(!automatic);
   modeSize = automatic ? kAutomaticSize : kManualSize;
   FitToModeSize();
+  const QRect area = screen()->availableGeometry();
   if (centre) {
-    const QRect area = screen()->availableGeometry();
     move(area.left() + (area.width() - modeSize.width()) / 2,
          area.top() + (area.height() - modeSize.height()) / 2);
+  } else {
+    // The corner stays where the clerk put it unless the mode's size would take the window,
+    // and with it the Export button, past the work area's edge; then it moves in just as far
+    // as needed, and a window larger than the area keeps its top-left corner in view.
+    move(std::max(area.left(), std::min(x(), area.right() + 1 - modeSize.width())),
+         std::max(area.top(), std::min(y(), area.bottom() + 1 - modeSize.height())));
   }
   update();
 }

@@ -2,10 +2,12 @@
 
 // The program's main window "机动车发票导出v1.7": the export mode, the manual query form, the
 // invoice list and the export controls. It owns the Workstation and the widgets that serve
-// it as ports, and the icon in the notification area. Closing it only hides it; the tray's
-// "退出" ends it, after which finished() is emitted.
+// it as ports, and the icon in the notification area, whose menu reaches the window and the
+// upload-log viewer. Closing it only hides it; the tray's "退出" ends it, after which
+// finished() is emitted. Without a notification area, closing it offers the same end.
 
 #include <QDialog>
+#include <QTime>
 #include <memory>
 #include <string>
 
@@ -35,7 +37,7 @@ class MainDialog : public QDialog {
 
   // The window with its controls and the icon; the core works in `programDir` (ending with
   // "/") with `options` and shows its messages through `messages`, which must outlive the
-  // window.
+  // window. The icon tells of each automatic pass after `options.autoPassEnded` has been told.
   MainDialog(const std::string& programDir, MessagePort& messagePort,
              WorkstationOptions options = {});
   ~MainDialog() override;
@@ -47,13 +49,16 @@ class MainDialog : public QDialog {
 
   // Enter: nothing.
   void accept() override;
-  // Escape and the close box: hidden while the icon can bring the window back, else
-  // minimised.
+  // Escape and the close box: hidden while the icon can bring the window back; else the
+  // clerk is asked whether to end the program as "退出" does or to keep it running minimised.
   void reject() override;
 
   // The tray's "退出": the worker's pass finished, the library released, the icon removed,
   // the window ended.
   void ExitProgram();
+
+  // Shows the window, restored if it was minimised, above the others.
+  void BringToFront();
 
   Workstation& Core() { return *workstation; }
   TrayIcon& Tray() { return tray; }
@@ -73,9 +78,12 @@ class MainDialog : public QDialog {
   void SwitchToManual();
   void ShowUploadLog();
   void ShowFromTray();
+  // The icon's tip names the pass, and a pass that needs the clerk raises a warning.
+  void ReportAutoPass(const Outcome& outcome, QTime ended);
 
   // Shows the controls of the mode and gives the window the mode's outer size, either
-  // centred in the screen's work area or keeping its top-left corner.
+  // centred in the screen's work area or keeping its top-left corner as far as the window
+  // stays inside the work area.
   void ApplyMode(bool automatic, bool centre);
   // Sizes the window so that with its frame, as far as it is known, it measures modeSize.
   void FitToModeSize();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "gui/instance_channel.h"
 #include "gui/main_dialog.h"
 #include "gui/message_boxes.h"
 #include "platform/autostart.h"
@@ -19,7 +20,11 @@ QString ApplicationName(const char* argv0) {
 
 int RunProgram(int argc, char** argv) {
   InstanceLock instance;
-  if (!instance.Acquire()) return 0;
+  const QString channel = QString::fromLocal8Bit(InstanceChannelName().c_str());
+  if (!instance.Acquire()) {
+    InstanceChannel::RequestWindow(channel);
+    return 0;
+  }
   // Rewritten at every start, so that a moved program is found at its new place.
   WriteAutostartEntry(ExecutablePath());
 
@@ -27,8 +32,11 @@ int RunProgram(int argc, char** argv) {
   // Hidden, the window is still the program; only "退出" ends it.
   QApplication::setQuitOnLastWindowClosed(false);
   MessageBoxes messages(ApplicationName(argc > 0 ? argv[0] : nullptr));
+  InstanceChannel laterStarts(channel);
   {
     MainDialog dialog(ProgramDir(), messages);
+    QObject::connect(&laterStarts, &InstanceChannel::WindowRequested, &dialog,
+                     &MainDialog::BringToFront);
     // Not quit(), which first asks the windows to close, and the window refuses that.
     QObject::connect(&dialog, &QDialog::finished, &application, [] { QApplication::exit(0); });
     dialog.Initialise();

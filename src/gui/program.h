@@ -10,9 +10,10 @@ namespace kelvane {
 // boxes that have no caption of their own.
 QString ApplicationName(const char* argv0);
 
-// Takes the single-instance lock (a second copy ends here, silently, with status 0),
-// registers the program to start with the desktop session, then runs the main window until
-// its "退出" and releases everything. Returns the process's exit status.
+// Takes the single-instance lock (a second copy asks the running one for its window and ends
+// here, silently, with status 0), registers the program to start with the desktop session,
+// then runs the main window, brought to the front at every later start, until its "退出" and
+// releases everything. Returns the process's exit status.
 int RunProgram(int argc, char** argv);
 
 }  // namespace kelvane

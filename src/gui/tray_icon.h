@@ -1,9 +1,12 @@
 #pragma once
 
-// The program's icon in the notification area, tip "机动车发票上传工具". A left click or a
-// double-click asks for the main window; a right click opens a menu whose one command,
-// "退出", asks to end the program. The icon stays until Remove.
+// The program's icon in the notification area, tip "机动车发票上传工具" with the status that
+// the program gives below it, and its warnings in the area's bubbles. A left click or a
+// double-click asks for the main window as it is; a right click opens a menu: "显示主窗口" asks
+// for the window in front, "查看上传日志" for the log viewer, "退出" to end the program. The icon
+// stays until Remove.
 
+#include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
 
@@ -21,22 +24,30 @@ class TrayIcon : public QObject {
   void Remove();
   bool Present() const;
 
+  // The tip: the tool's name, with `status` on the lines below.
+  void SetStatus(const QString& status);
+  // A warning in the notification area's bubble, where the desktop shows them.
+  void Notify(const QString& title, const QString& text);
+
   // The top-left corner of the menu for a right click at `cursor`: its right edge 4 pixels
   // left of the cursor and its top 22 pixels above it, so that it opens away from the
   // panel the icon usually sits in.
   static QPoint MenuPosition(QPoint cursor, QSize menuSize);
 
   QSystemTrayIcon& Icon() { return icon; }
+  QMenu& Menu() { return menu; }
 
  signals:
   void ShowWindowRequested();
+  void WindowToFrontRequested();
+  void LogRequested();
   void ExitRequested();
 
  private:
   void OnActivated(QSystemTrayIcon::ActivationReason reason);
-  void OpenMenu();
 
   QSystemTrayIcon icon;
+  QMenu menu;
 };
 
 }  // namespace kelvane

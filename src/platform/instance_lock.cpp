@@ -12,19 +12,20 @@ namespace {
 
 constexpr const char* kInstanceName = "Kelvane_DIUD_09DG_POI9_HDUG_P0DG";
 
-std::string DefaultLockPath() {
+// The path of the instance's file with `extension` (".lock", ".socket").
+std::string InstancePath(const std::string& directory, const std::string& extension) {
+  if (!directory.empty()) return directory + "/" + kInstanceName + extension;
   const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
   if (runtimeDir != nullptr && *runtimeDir != '\0') {
-    return std::string(runtimeDir) + "/" + kInstanceName + ".lock";
+    return std::string(runtimeDir) + "/" + kInstanceName + extension;
   }
   // /tmp is shared by all users, so each gets a name of its own.
-  return std::string("/tmp/") + kInstanceName + ".lock-" + std::to_string(::getuid());
+  return std::string("/tmp/") + kInstanceName + extension + "-" + std::to_string(::getuid());
 }
 
 }  // namespace
 
-InstanceLock::InstanceLock(std::string directory)
-    : path(directory.empty() ? DefaultLockPath() : directory + "/" + kInstanceName + ".lock") {}
+InstanceLock::InstanceLock(std::string directory) : path(InstancePath(directory, ".lock")) {}
 
 InstanceLock::~InstanceLock() {
   if (fd >= 0) ::close(fd);
@@ -46,6 +47,10 @@ bool InstanceLock::Acquire() {
   }
   fd = candidate;
   return true;
+}
+
+std::string InstanceChannelName(const std::string& directory) {
+  return InstancePath(directory, ".socket");
 }
 
 }  // namespace kelvane

@@ -26,4 +26,9 @@ class InstanceLock {
   int fd = -1;
 };
 
+// The name of a local socket, private to the user, through which a later start can reach the
+// copy that holds the lock of the same `directory` (defaults as for InstanceLock): a path
+// beside the lock file.
+std::string InstanceChannelName(const std::string& directory = {});
+
 }  // namespace kelvane

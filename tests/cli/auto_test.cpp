@@ -84,12 +84,19 @@ TEST_F(CliAutoTest, EachFailedPassOfTheWorkerIsToldAndTheProgramGoesOn) {
   EXPECT_THAT(ExportFiles(), IsEmpty());
 }
 
-TEST_F(CliAutoTest, SecondInstanceEndsAtOnceInSilence) {
+TEST_F(CliAutoTest, WhileAnotherInstanceRunsItFailsAtOnceAndSaysSo) {
   InstanceLock other(lockDir.Path());
   ASSERT_TRUE(other.Acquire());
-  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
-  EXPECT_THAT(err.str(), IsEmpty());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"auto", "--once"}, std::vector<std::string>{"auto"}}) {
+    EXPECT_EQ(Run(args), kExitFailure) << args.size();
+    EXPECT_EQ(err.str(),
+              "kelvane-cli auto: Kelvane is running already for this user (the desktop program "
+              "or another 'auto'); nothing was done\n");
+    EXPECT_THAT(out.str(), IsEmpty());
+  }
   EXPECT_THAT(ExportFiles(), IsEmpty());
+  EXPECT_EQ(StoredMode(), "[set]\nupmode=0\n");
 }
 
 TEST_F(CliAutoTest, SigtermEndsTheProgramAfterThePassUnderWay) {

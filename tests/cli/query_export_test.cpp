@@ -85,8 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{{"--code", "", "--first", "1", "--last", "2"}, "请输入发票代码"},
         FormCase{{"--code", kCode, "--last", "2"}, "请输入起始发票号码"},
         FormCase{{"--code", kCode, "--first", "1"}, "请输入终止发票号码"},
-        // Numbers compare as texts: 9 comes after 10.
-        FormCase{{"--code", kCode, "--first", "9", "--last", "10"}, "起始号码不能大于终止号码"}));
+        // Numbers compare as numbers: 10 comes after 9, whatever the leading zeros.
+        FormCase{{"--code", kCode, "--first", "10", "--last", "09"}, "起始号码不能大于终止号码"},
+        FormCase{{"--code", kCode, "--first", "1O", "--last", "20"}, "发票号码只能包含数字"}));
 
 // Each failure of the core ends a command with status 1 and one line that names it in the
 // desktop program's words, also where the desktop program stays silent.

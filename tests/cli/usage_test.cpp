@@ -1,4 +1,4 @@
-// The command line itself: help, usage errors and the dates the query form takes.
+// The command line itself: help, the version, usage errors and the dates the query form takes.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,6 +25,14 @@ TEST_F(CliTest, HelpGoesToStandardOutputAndAnEmptyCommandLineIsAUsageError) {
     EXPECT_THAT(out.str(), HasSubstr(std::string("usage: kelvane-cli ") + command));
     EXPECT_THAT(err.str(), IsEmpty());
   }
+}
+
+TEST_F(CliTest, VersionGoesToStandardOutput) {
+  EXPECT_EQ(Run({"--version"}), kExitOk);
+  EXPECT_EQ(out.str(), std::string("kelvane-cli ") + KELVANE_VERSION + "\n");
+  EXPECT_THAT(err.str(), IsEmpty());
+  EXPECT_EQ(Run({"help"}), kExitOk);
+  EXPECT_THAT(out.str(), HasSubstr("kelvane-cli --version"));
 }
 
 struct UsageCase {

@@ -6,18 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <filesystem>
+#include <numeric>
 #include <set>
 
 #include "gui/report_list.h"
@@ -127,6 +134,17 @@ class MainDialogTest : public testing::Test {
     return at == std::string::npos ? "none" : ini.substr(at + 7, 1);
   }
 
+  // Where the desktop has no notification area, closing the window asks what to do: the
+  // next such question is answered with "keep running".
+  static void KeepRunningIfAsked() {
+    if (TrayIcon::Available()) return;
+    OnNextModal([](QWidget* question) {
+      for (QAbstractButton* button : qobject_cast<QMessageBox*>(question)->buttons()) {
+        if (button->text() == QStringLiteral("最小化运行")) button->click();
+      }
+    });
+  }
+
   StandInDisk stand;
   TempDir output;
   RecordingMessages messages;
@@ -194,6 +212,39 @@ TEST_F(MainDialogTest, TheListHasSevenCentredColumnsWithGridLinesAndRowSelection
   EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("正票"));
 }
 
+TEST_F(MainDialogTest, TheListNeedsNoHorizontalScrollbarWithOrWithoutTheVerticalOne) {
+  StoreMode("0");
+  auto dialog = Open();
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  InvoiceTable* list = List(*dialog);
+  const std::vector<int> designed = {40, 80, 100, 80, 60, 180, 60};
+  auto widths = [&] {
+    std::vector<int> shown;
+    for (int i = 0; i < list->columnCount(); ++i) shown.push_back(list->columnWidth(i));
+    return shown;
+  };
+  auto total = [](const std::vector<int>& shown) {
+    return std::accumulate(shown.begin(), shown.end(), 0);
+  };
+  for (int rows : {3, 40, 0}) {
+    SCOPED_TRACE(rows);
+    list->DeleteAllRows();
+    for (int row = 0; row < rows; ++row) list->InsertRow(row);
+    const bool scrolls = rows == 40;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible() == scrolls; }));
+    QTest::qWait(20);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_LE(total(widths()), list->viewport()->width());
+    if (!scrolls) {
+      EXPECT_EQ(widths(), designed);
+    }
+    // Only the export time, which has room to spare, gives up width to the scrollbar.
+    for (int i : {0, 1, 2, 3, 4, 6}) EXPECT_EQ(widths()[i], designed[i]) << i;
+    EXPECT_GE(widths()[5], 160);
+  }
+}
+
 TEST_F(MainDialogTest, TheQueryFormRefusesIncompleteOrReversedRanges) {
   StoreMode("0");
   auto dialog = Open();
@@ -207,8 +258,9 @@ TEST_F(MainDialogTest, TheQueryFormRefusesIncompleteOrReversedRanges) {
       {"", "00000001", "00000003", "请输入发票代码"},
       {kCode, "", "00000003", "请输入起始发票号码"},
       {kCode, "00000001", "", "请输入终止发票号码"},
-      {kCode, "9", "10", "起始号码不能大于终止号码"},  // compared as texts
-      {kCode, "09", "10", nullptr},
+      {kCode, "10", "9", "起始号码不能大于终止号码"},  // compared as numbers
+      {kCode, "2", "0000000l", "发票号码只能包含数字"},
+      {kCode, "9", "10", nullptr},
       {kCode, "00000002", "00000002", nullptr},
   };
   for (const Case& c : cases) {
@@ -244,6 +296,30 @@ TEST_F(MainDialogTest, TheDateRangeMayBeOneDayButNotReversed) {
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(RowStates(*dialog), std::vector<std::string>{"00000002 未导出 - "});
   EXPECT_EQ(from->displayFormat(), "yyyy/M/d");
+}
+
+TEST_F(MainDialogTest, TheDatePickersCalendarsAreChineseInAnyLocale) {
+  StoreMode("0");
+  // A German session, whose weeks begin on another day too, until the test ends.
+  struct DefaultLocale {
+    DefaultLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    ~DefaultLocale() { QLocale::setDefault(saved); }
+    const QLocale saved;
+  } german;
+  auto dialog = Open();
+  for (const char* name : {"dateFrom", "dateTo"}) {
+    auto* picker = Control<QDateEdit>(*dialog, name);
+    picker->setDate(QDate(2024, 3, 11));
+    const QCalendarWidget* calendar = picker->calendarWidget();
+    auto* month = calendar->findChild<QToolButton*>("qt_calendar_monthbutton");
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QStringLiteral("三月")) << name;
+    auto* days = calendar->findChild<QTableView*>("qt_calendar_calendarview");
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday) << name;
+    EXPECT_EQ(days->model()->data(days->model()->index(0, 0)).toString(), QStringLiteral("周日"));
+    EXPECT_EQ(picker->text(), "2024/3/11");
+  }
 }
 
 TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
@@ -298,16 +374,68 @@ TEST_F(MainDialogTest, EnterDoesNothingAndEscapeOrTheCloseBoxPutTheWindowAway) {
   EXPECT_EQ(List(*dialog)->RowCount(), 0);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 
-  // Hidden where the icon can bring the window back, else minimised; either way it lives on.
+  // Hidden where the icon can bring the window back, else minimised if the clerk keeps the
+  // program running; either way it lives on.
   auto putAway = [&] { return TrayIcon::Available() ? dialog->isHidden() : dialog->isMinimized(); };
+  KeepRunningIfAsked();
   QTest::keyClick(Control<QLineEdit>(*dialog, "invoiceCode"), Qt::Key_Escape);
   EXPECT_TRUE(putAway());
   emit dialog->Tray().Icon().activated(QSystemTrayIcon::Trigger);
   EXPECT_TRUE(dialog->isVisible());
   dialog->showNormal();
+  KeepRunningIfAsked();
   dialog->close();
   EXPECT_TRUE(putAway());
   EXPECT_TRUE(dialog->Tray().Present());
+}
+
+TEST_F(MainDialogTest, WithoutANotificationAreaClosingAsksWhetherToExitOrKeepRunning) {
+  if (TrayIcon::Available()) GTEST_SKIP() << "the desktop has a notification area";
+  StoreMode("1");
+  struct Case {
+    bool closeBox;       // else Escape in the window
+    const char* answer;  // the button clicked, or nullptr for Escape in the question
+    bool exits;
+  };
+  const Case cases[] = {
+      {true, "最小化运行", false}, {false, "最小化运行", false}, {true, nullptr, false},
+      {true, "退出程序", true},    {false, "退出程序", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.closeBox ? "close box, " : "Escape, ") << (c.answer ? c.answer : "Escape"));
+    auto dialog = Open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    QString title, text;
+    OnNextModal([&](QWidget* modal) {
+      auto* question = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(question, nullptr);
+      title = question->windowTitle();
+      text = question->text();
+      if (!c.answer) {
+        QTest::keyClick(question, Qt::Key_Escape);
+        return;
+      }
+      for (QAbstractButton* button : question->buttons()) {
+        if (button->text() == QString::fromUtf8(c.answer)) button->click();
+      }
+    });
+    if (c.closeBox) {
+      dialog->close();
+    } else {
+      QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    }
+    EXPECT_EQ(title, QStringLiteral("机动车发票导出v1.7"));
+    EXPECT_TRUE(text.contains(QStringLiteral("没有通知区域"))) << text.toStdString();
+    // The end is the tray's "退出": the icon removed, the window ended.
+    EXPECT_EQ(finished.count(), c.exits ? 1 : 0);
+    EXPECT_EQ(dialog->Tray().Present(), !c.exits);
+    EXPECT_EQ(dialog->isMinimized(), !c.exits);
+    EXPECT_EQ(dialog->isVisible(), !c.exits);
+    if (!c.exits) dialog->ExitProgram();
+  }
 }
 
 TEST_F(MainDialogTest, SwitchingModesMovesTheWorkerAndKeepsTheTopLeftCorner) {
@@ -339,6 +467,39 @@ TEST_F(MainDialogTest, SwitchingModesMovesTheWorkerAndKeepsTheTopLeftCorner) {
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 }
 
+TEST_F(MainDialogTest, ASwitchKeepsTheWholeWindowInsideTheWorkArea) {
+  StoreMode("1");
+  auto dialog = Open();
+  const QRect area = dialog->screen()->availableGeometry();
+  const int manualTop = area.bottom() + 1 - MainDialog::kManualSize.height();
+  const int rightmost = area.right() + 1 - MainDialog::kManualSize.width();
+  struct Case {
+    QPoint automatic;  // where the automatic window is when the clerk switches
+    QPoint manual;     // where the manual window is then
+  };
+  const Case cases[] = {
+      {{40, 30}, {40, 30}},
+      {{40, manualTop}, {40, manualTop}},
+      // At the bottom of the screen, as the 1280x800 screen's clerk had it.
+      {{40, area.bottom() + 1 - MainDialog::kAutomaticSize.height()}, {40, manualTop}},
+      {{40, manualTop + 1}, {40, manualTop}},
+      // Partly off the screen already, on any side.
+      {{rightmost + 50, area.bottom() - 20}, {rightmost, manualTop}},
+      {{area.left() - 30, area.top() - 10}, {area.left(), area.top()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.automatic.x() << "," << c.automatic.y());
+    Click(*dialog, "autoExport");
+    dialog->move(c.automatic);
+    Click(*dialog, "manualExport");
+    EXPECT_EQ(dialog->frameGeometry(), QRect(c.manual, MainDialog::kManualSize));
+    // Back in automatic mode the window keeps the corner it got.
+    Click(*dialog, "autoExport");
+    EXPECT_EQ(dialog->pos(), c.manual);
+  }
+  dialog->ExitProgram();
+}
+
 TEST_F(MainDialogTest, ExitDuringAPassEndsAfterThePassHasExportedEverything) {
   StoreMode("1");
   // The first export file is held back, so that the exit comes in the middle of the pass.
@@ -357,6 +518,46 @@ TEST_F(MainDialogTest, ExitDuringAPassEndsAfterThePassHasExportedEverything) {
   EXPECT_EQ(finished.count(), 1);
   EXPECT_FALSE(dialog->Tray().Present());
   EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(MainDialogTest, TheTrayTipNamesTheLastAutomaticPass) {
+  struct Case {
+    FileSystem* fileSystem;
+    const char* status;  // UTF-8: the end of the tip after the first pass
+  };
+  MemoryFileSystem fullDisk;
+  fullDisk.FailWrites("", Gbk("磁盘已满"));
+  MemoryFileSystem roomyDisk;
+  // In this order: the full disk leaves the invoices to the next case.
+  const Case cases[] = {
+      {&fullDisk, "：导出 0 张，失败 3 张\n有3张发票未能写入：磁盘已满"},
+      {&roomyDisk, "：导出 3 张，失败 0 张"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    StoreMode("1");
+    WorkstationOptions options;
+    options.outputDir = output.Path();
+    options.autoExportInterval = 10ms;
+    options.fileSystem = c.fileSystem;
+    // The second pass is held before the window hears of it, so that the tip shows the first.
+    std::atomic<int> passes = 0;
+    ManualResetEvent released;
+    options.autoPassEnded = [&](const Outcome&) {
+      if (++passes > 1) released.Wait(10s);
+    };
+    MainDialog dialog(stand.ProgramDir(), messages, options);
+    const QString name = QStringLiteral("机动车发票上传工具");
+    EXPECT_EQ(dialog.Tray().Icon().toolTip(), name);
+    dialog.Initialise();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Tray().Icon().toolTip() != name; }, 5000));
+    const QString tip = dialog.Tray().Icon().toolTip();
+    EXPECT_TRUE(tip.startsWith(name + QStringLiteral("\n上次自动导出 "))) << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(QString::fromUtf8(c.status))) << tip.toStdString();
+    released.Set();
+    dialog.ExitProgram();
+  }
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 }
 
 TEST_F(MainDialogTest, TheWorkersPasswordRequestIsAnsweredOnTheUiThread) {
@@ -400,18 +601,37 @@ TEST_F(MainDialogTest, ACancelledPasswordRequestEndsThePassWithoutExporting) {
   EXPECT_NE(stand.Program().Read("set.ini").find("=11111111"), std::string::npos);
 }
 
-TEST_F(MainDialogTest, TheHiddenLogButtonOpensTheLogViewer) {
+TEST_F(MainDialogTest, TheLogViewerOpensFromTheTrayMenuAndTheHiddenButton) {
   StoreMode("0");
   auto dialog = Open();
   auto* button = Control<QPushButton>(*dialog, "showUploadLog");
   EXPECT_TRUE(button->isHidden());
-  QString title;
-  OnNextModal([&](QWidget* viewer) {
-    title = viewer->windowTitle();
-    QTest::keyClick(viewer, Qt::Key_Escape);
-  });
-  button->click();
-  EXPECT_EQ(title, QStringLiteral("上传日志"));
+  // The title of the window that `open` runs modally, at once or from the event loop, closed
+  // with Escape.
+  auto opened = [](const std::function<void()>& open) {
+    auto title = std::make_shared<QString>();
+    OnNextModal([title](QWidget* viewer) {
+      *title = viewer->windowTitle();
+      QTest::keyClick(viewer, Qt::Key_Escape);
+    });
+    open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !title->isEmpty(); }, 5000));
+    return *title;
+  };
+  EXPECT_EQ(opened([&] { dialog->Tray().Menu().actions().at(1)->trigger(); }),
+            QStringLiteral("上传日志"));
+  EXPECT_EQ(opened([&] { button->click(); }), QStringLiteral("上传日志"));
+}
+
+TEST_F(MainDialogTest, TheTrayMenuBringsTheWindowToTheFrontRestored) {
+  StoreMode("0");
+  auto dialog = Open();
+  dialog->showMinimized();
+  dialog->hide();
+  dialog->Tray().Menu().actions().at(0)->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isMinimized());
 }
 
 }  // namespace

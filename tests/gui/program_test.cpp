@@ -1,5 +1,6 @@
 // The program itself, started twice: the first copy registers its own path to start with the
-// session and holds the instance lock, the second ends at once, silently, with status 0.
+// session, holds the instance lock and listens for later starts, the second ends at once,
+// silently, with status 0.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <QTest>
 #include <filesystem>
 
+#include "gui/instance_channel.h"
+#include "platform/instance_lock.h"
 #include "temp_dir.h"
 
 namespace kelvane {
@@ -55,6 +58,10 @@ TEST_F(ProgramTest, ASecondCopyEndsAtOnceWhileTheFirstRuns) {
   EXPECT_EQ(second.readAllStandardOutput(), "");
   // It ended before it registered anything.
   EXPECT_EQ(AutostartEntry(), "");
+  EXPECT_EQ(first.state(), QProcess::Running);
+  // The first copy listens, beside its lock, for later starts that ask for its window.
+  const QString channel = QString::fromStdString(InstanceChannelName(runtime.Path()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return InstanceChannel::RequestWindow(channel); }, 10000));
   EXPECT_EQ(first.state(), QProcess::Running);
 }
 

@@ -1,9 +1,11 @@
-// The notification-area icon: its tip, what its clicks ask for, and where its menu opens.
+// The notification-area icon: its tip, what its clicks and its menu ask for, and where the menu
+// opens.
 
 #include "gui/tray_icon.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QSignalSpy>
 
 #include "gui/app_icon.h"
@@ -29,6 +31,35 @@ TEST(TrayIconTest, LeftClickAndDoubleClickAskForTheWindow) {
   emit tray.Icon().activated(QSystemTrayIcon::MiddleClick);
   EXPECT_EQ(show.count(), 2);
   EXPECT_EQ(exit.count(), 0);
+}
+
+TEST(TrayIconTest, TheMenuReachesTheWindowAndTheLogAboveExit) {
+  TrayIcon tray(ApplicationIcon());
+  QSignalSpy show(&tray, &TrayIcon::ShowWindowRequested);
+  QSignalSpy front(&tray, &TrayIcon::WindowToFrontRequested);
+  QSignalSpy log(&tray, &TrayIcon::LogRequested);
+  QSignalSpy exit(&tray, &TrayIcon::ExitRequested);
+  const QList<QAction*> actions = tray.Menu().actions();
+  ASSERT_EQ(actions.size(), 4);
+  EXPECT_EQ(actions[0]->text(), QStringLiteral("显示主窗口"));
+  EXPECT_EQ(actions[1]->text(), QStringLiteral("查看上传日志"));
+  EXPECT_TRUE(actions[2]->isSeparator());
+  EXPECT_EQ(actions[3]->text(), QStringLiteral("退出"));
+  auto counts = [&] {
+    return std::vector<qsizetype>{show.count(), front.count(), log.count(), exit.count()};
+  };
+  const std::vector<std::pair<QAction*, std::vector<qsizetype>>> triggered = {
+      {actions[0], {0, 1, 0, 0}}, {actions[1], {0, 1, 1, 0}}, {actions[3], {0, 1, 1, 1}}};
+  for (const auto& [action, expected] : triggered) {
+    SCOPED_TRACE(action->text().toStdString());
+    const std::vector<qsizetype> before = counts();
+    action->trigger();
+    // Not while the click that chose the command is handled: "退出" removes the icon, whose
+    // window would be gone under its own click handler.
+    EXPECT_EQ(counts(), before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counts(), expected);
+  }
 }
 
 TEST(TrayIconTest, TheMenuOpensLeftOfAndAboveTheCursor) {
