@@ -91,13 +91,6 @@ struct Output {
   std::string fpdm, fphm, fpstate, upTime, upSeq;
 };
 
-std::string UpTimeText(const LocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
-}
-
 std::vector<Output> Outputs(const std::string& queryText) {
   std::vector<Output> outputs;
   const LocalTime now = LocalNow();
@@ -105,7 +98,7 @@ std::vector<Output> Outputs(const std::string& queryText) {
   InvoiceRecord record;
   while (reader.Next(&record)) {
     outputs.push_back({ExportFileName(record, now, "01"), BuildExportDocument(record), record.fpdm,
-                       record.fphm, record.fpstate, UpTimeText(now), "01"});
+                       record.fphm, record.fpstate, TimeStampText(now), "01"});
   }
   return outputs;
 }
@@ -203,7 +196,8 @@ void BM_ExportBesideBare(benchmark::State& state) {
         const auto start = Clock::now();
         if ((turn + i) % 2 == 0) {
           InvoiceRecord record;
-          if (!reader.Next(&record) || !exporter.ExportInvoice(record, "0")) {
+          if (!reader.Next(&record) ||
+              exporter.ExportInvoice(record, "0") != ExportResult::kExported) {
             state.SkipWithError("export failed");
             return;
           }

@@ -83,7 +83,8 @@ void BM_ExportInvoice(benchmark::State& state) {
   const std::vector<InvoiceRecord> invoices = Invoices();
   size_t next = 0;
   for (auto _ : state) {
-    if (!exporter.ExportInvoice(invoices[next++ % invoices.size()], "0")) {
+    if (exporter.ExportInvoice(invoices[next++ % invoices.size()], "0") !=
+        ExportResult::kExported) {
       state.SkipWithError("export failed");
     }
   }

@@ -100,7 +100,7 @@ void BM_FindEntry(benchmark::State& state) {
   for (auto _ : state) {
     const Key& key = filled.keys[i++ % filled.keys.size()];
     std::string upTime, upSeq;
-    bool found = log.FindEntry(key.fpdm, key.fphm, "00", upTime, upSeq);
+    bool found = log.FindEntry(key.fpdm, key.fphm, "00", upTime, upSeq) == LogLookup::kHeld;
     benchmark::DoNotOptimize(found);
     if (!found) state.SkipWithError("an invoice of the log was not found");
   }

@@ -1,6 +1,7 @@
 // Feeds any bytes to the decoders of the device library's three texts and checks what they
 // promise: no read outside the text, a 12-byte disk number, one invoice per full group of 40
-// items, and records that keep the decoder's fixed fields.
+// items, records that keep the decoder's fixed fields, and an export document of each record
+// that is whole GBK text without control bytes, whatever the fields hold.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/export_document.h"
 #include "taxdisk/device_text.h"
 
 namespace {
@@ -49,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++invoices;
     Check(record.kplx == "1" && record.dkbz == "1" && record.lgrq.empty());
     Check(record.dkdw_mc == record.xhdwmc && record.dkdw_dm == record.nsrsbh);
+    const std::string document = kelvane::BuildExportDocument(record);
+    Check(kelvane::WellFormedText(document) == document);
   }
   Check(invoices == CountItems(text) / kelvane::kDiskItemsPerInvoice);
   return 0;

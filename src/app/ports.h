@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/outcome.h"
 #include "platform/manual_reset_event.h"
 
 namespace kelvane {
@@ -34,6 +35,19 @@ class MessagePort {
  public:
   virtual ~MessagePort() = default;
   virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+  // The same with a warning's look; a port without one shows a plain message.
+  virtual void ShowWarning(const std::string& text, const std::string& caption) {
+    ShowMessage(text, caption);
+  }
+
+  // Shows `message` as a warning or a plain message, as it says.
+  void Show(const MessageBoxText& message) {
+    if (message.warning) {
+      ShowWarning(message.text, message.caption);
+    } else {
+      ShowMessage(message.text, message.caption);
+    }
+  }
 };
 
 // The password dialog ("欢迎使用税控盘"), run modally on the user-interface thread. It

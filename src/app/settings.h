@@ -1,8 +1,8 @@
 #pragma once
 
 // The program's settings in "set.ini" beside the executable: the export mode and each tax
-// disk's password. A missing or unreadable file reads as automatic mode with the default
-// password; a write that fails is not reported.
+// disk's password, and which stored password a disk has refused. A missing or unreadable file
+// reads as automatic mode with the default password; a write that fails is not reported.
 
 #include <string>
 
@@ -19,7 +19,15 @@ class Settings {
 
   // The password stored for the disk, or "47104710" when none is stored.
   std::string DiskPassword(const std::string& diskNumber) const;
+  // Stores the password that the disk accepted, which also ends the memory of a refusal.
   void SetDiskPassword(const std::string& diskNumber, const std::string& password);
+
+  // A disk counts every wrong password and locks itself after a few, so a password it has
+  // refused is remembered, across runs, and never sent again without a person: only a
+  // digest of it is kept, in a section of its own that the "set" section's readers do not
+  // see, and a different stored password no longer matches it.
+  bool WasRefused(const std::string& diskNumber, const std::string& password) const;
+  void RememberRefusal(const std::string& diskNumber, const std::string& password);
 
  private:
   std::string path;

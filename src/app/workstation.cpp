@@ -1,13 +1,12 @@
 #include "app/workstation.h"
 
 #include <array>
-#include <cstdio>
-#include <mutex>
-#include <system_error>
+#include <memory>
+#include <optional>
 #include <utility>
 
+#include "app/manual_export.h"
 #include "export/auto_export.h"
-#include "export/manual_export.h"
 #include "platform/code_page.h"
 #include "taxdisk/device_text.h"
 
@@ -17,21 +16,48 @@ namespace {
 // Blank voided forms never become invoices.
 constexpr std::string_view kBlankVoided = "02";
 
-std::string Caption() { return Gbk("提示"); }
-
-// A date as the disk's query takes it: YYYYMMDD.
-std::string DiskDate(const LocalTime& time) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", time.year, time.month, time.day);
-  return text;
-}
-
 bool IssuedOrVoidedOn(const InvoiceRecord& record, const std::string& day) {
   if (record.kprq == day) return true;
   return (record.fpstate == "03" || record.fpstate == "04") && record.zfrq == day;
 }
 
+// The end of a query that nobody asked for a password that the disk accepted. The desktop
+// program says nothing then; a script is told in these words.
+Outcome PasswordCancelled() {
+  return Failed(Failure::kPasswordCancelled, Gbk("未输入正确的税控盘密码，查询已取消"));
+}
+
 }  // namespace
+
+InvoiceSelection InvoiceSelection::ByDate(std::string from, std::string to) {
+  InvoiceSelection selection;
+  selection.kind = Kind::kByDate;
+  selection.dateFrom = std::move(from);
+  selection.dateTo = std::move(to);
+  return selection;
+}
+
+InvoiceSelection InvoiceSelection::ByNumber(std::string code, std::string first, std::string last) {
+  InvoiceSelection selection;
+  selection.kind = Kind::kByNumber;
+  selection.invoiceCode = std::move(code);
+  selection.numberFrom = std::move(first);
+  selection.numberTo = std::move(last);
+  return selection;
+}
+
+InvoiceSelection InvoiceSelection::Automatic(std::string today) {
+  InvoiceSelection selection;
+  selection.kind = Kind::kAutomatic;
+  selection.dateFrom = today;
+  selection.dateTo = std::move(today);
+  return selection;
+}
+
+InvoiceSelection InvoiceSelection::FromForm(const QueryForm& form) {
+  return form.byDate ? ByDate(form.dateFrom, form.dateTo)
+                     : ByNumber(form.invoiceCode, form.numberFrom, form.numberTo);
+}
 
 // The password and kinds text that a query goes on with.
 struct Workstation::Credentials {
@@ -39,262 +65,278 @@ struct Workstation::Credentials {
   std::string authText;
 };
 
-// One request of the worker for the password dialog. The user-interface thread fills it in;
-// the worker reads it once released, and only if it was answered, so that a worker released
-// by a mode switch or exit never reads the dialog's state while a dialog may still run.
-struct Workstation::PasswordRequest {
-  explicit PasswordRequest(std::string number) : diskNumber(std::move(number)) {}
-
-  void Answer(const PasswordDialogState& state) {
-    std::lock_guard lock(mutex);
-    answered = true;
-    authResult = state.authResult;
-    credentials = {state.password, state.authText};
-  }
-
-  // The dialog's password and kinds when it was answered with an accepted password.
-  bool Accepted(Credentials* out) {
-    std::lock_guard lock(mutex);
-    if (!answered || authResult != TaxDiskLibrary::kPasswordAccepted) return false;
-    *out = credentials;
-    return true;
-  }
-
-  const std::string diskNumber;  // the request's own copy, whatever the worker does meanwhile
-
- private:
-  std::mutex mutex;
-  bool answered = false;
-  int authResult = 0;
-  Credentials credentials;
-};
-
 Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& messagePort,
-                         PasswordPrompt& prompt, UiThreadPort& uiThreadPort, Clock now,
+                         PasswordPrompt& prompt, UiThreadPort& uiThread, Clock now,
                          WorkstationOptions options)
     : programDir(std::move(dir)),
       listView(view),
       messages(messagePort),
       passwordPrompt(prompt),
-      uiThread(uiThreadPort),
       clock(std::move(now)),
       settings(this->programDir),
       uploadLog(this->programDir, this->clock),
       exporter(uploadLog, *options.fileSystem, std::move(options.outputDir), this->clock),
-      autoExportInterval(options.autoExportInterval),
-      self(std::make_shared<Workstation*>(this)) {}
+      autoPassEnded(std::move(options.autoPassEnded)),
+      waitingForOtherExport(std::move(options.waitingForOtherExport)),
+      exportLockPath(programDir + kUploadLogFileName + ".lock"),
+      worker(uiThread, options.autoExportInterval) {}
 
 Workstation::~Workstation() {
   // Nobody waits for the rest of the pass: what it leaves unexported the log still lacks,
   // and the next run exports it.
   autoMode = false;
-  workerRunning = false;
-  SignalStop();
-  WaitForWorker();
+  worker.Stop();
 }
 
-bool Workstation::BindLibrary() {
+Outcome Workstation::BindLibrary() {
   BindResult result = library.Bind(programDir);
-  if (result == BindResult::kBound) return true;
-  messages.ShowMessage(BindMessage(result), Caption());
-  return false;
+  if (result == BindResult::kBound) return {};
+  return Report(Failed(Failure::kLibraryNotBound, BindMessage(result)));
 }
 
-PasswordCheckResult Workstation::CheckPassword(PasswordDialogState& state) {
+Outcome Workstation::CheckPassword(PasswordDialogState& state) {
   return kelvane::CheckPassword(state, library, settings);
 }
 
-void Workstation::InvoiceQuery(const char* invoiceCode, const char* numberFrom,
-                               const char* numberTo, const char* dateFrom, const char* dateTo,
-                               bool automatic) {
-  auto report = [&](const std::string& text) {
-    if (!automatic) messages.ShowMessage(text, Caption());
-  };
-  if (!library.IsBound()) {
-    report(BindMessage(BindResult::kLoadFailed));
-    return;
+Outcome Workstation::Query(const QueryForm& form) {
+  std::string refusal = QueryFormMessage(form);
+  if (!refusal.empty()) {
+    Outcome outcome;
+    outcome.failure = Failure::kFormRefused;
+    outcome.message = {std::move(refusal), {}};
+    return Report(std::move(outcome));
   }
+  return InvoiceQuery(InvoiceSelection::FromForm(form));
+}
+
+Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
+  const bool automatic = selection.kind == InvoiceSelection::Kind::kAutomatic;
+  // The clerk is told of most failures; the worker keeps them to itself.
+  auto fail = [&](Failure failure, std::string text, int code = 0) {
+    Outcome outcome = Failed(failure, std::move(text), code);
+    return automatic ? outcome : Report(std::move(outcome));
+  };
+  if (!library.IsBound())
+    return fail(Failure::kLibraryNotBound, BindMessage(BindResult::kLoadFailed));
 
   std::string diskNumber;
   switch (ReadDiskNumber(library.GetAllSKPBSPNo(), &diskNumber)) {
     case DiskListResult::kFound:
       break;
     case DiskListResult::kNoDisk:
-      report(Gbk("没有税控盘接入电脑"));
-      return;
+      return fail(Failure::kNoDisk, Gbk("没有税控盘接入电脑"));
     case DiskListResult::kIllegal:
-      report(Gbk("税控盘非法"));
-      return;
+      return fail(Failure::kIllegalDisk, Gbk("税控盘非法"));
   }
 
   Credentials credentials;
-  if (!Authenticate(diskNumber, automatic, &credentials)) return;
-  std::optional<std::string> autoStartDate = MotorVehicleStartDate(credentials.authText);
-  if (!autoStartDate) {
-    report(Gbk("税控盘不支持机动车行业"));
-    return;
+  if (Outcome outcome = Authenticate(diskNumber, automatic, &credentials); !outcome.Succeeded()) {
+    return outcome;
   }
+  std::optional<std::string> autoStartDate = MotorVehicleStartDate(credentials.authText);
+  if (!autoStartDate) return fail(Failure::kNotMotorVehicle, Gbk("税控盘不支持机动车行业"));
 
   std::string invoices;
   int result;
-  if (invoiceCode != nullptr) {
-    result = library.QueryJdcFP(diskNumber, credentials.password, invoiceCode, numberFrom, numberTo,
-                                nullptr, nullptr, &invoices);
+  if (selection.kind == InvoiceSelection::Kind::kByNumber) {
+    result = library.QueryJdcFP(diskNumber, credentials.password, selection.invoiceCode.c_str(),
+                                selection.numberFrom.c_str(), selection.numberTo.c_str(), nullptr,
+                                nullptr, &invoices);
   } else {
     // The worker looks back to the disk's own start date, so that invoices issued earlier
     // and voided today are found too.
-    const char* from = automatic ? autoStartDate->c_str() : dateFrom;
-    result = library.QueryJdcFP(diskNumber, credentials.password, nullptr, nullptr, nullptr, from,
-                                dateTo, &invoices);
+    const std::string& from = automatic ? *autoStartDate : selection.dateFrom;
+    result = library.QueryJdcFP(diskNumber, credentials.password, nullptr, nullptr, nullptr,
+                                from.c_str(), selection.dateTo.c_str(), &invoices);
   }
   if (result != 0) {
-    report(Gbk("没有查询到对应的发票信息，信息代码[") + DeviceCodeText(result) + "]");
-    return;
+    return fail(Failure::kDeviceError,
+                Gbk("没有查询到对应的发票信息，信息代码[") + DeviceCodeText(result) + "]", result);
   }
 
   invoiceList.clear();
   if (!automatic) listView.DeleteAllRows();
-  const std::string today = automatic && dateTo != nullptr ? RecordDate(dateTo) : std::string();
+  const std::string today = automatic ? RecordDate(selection.dateTo) : std::string();
   InvoiceTextReader reader(invoices);
   InvoiceRecord record;
+  std::optional<std::string> logError;
   while (reader.Next(&record)) {
     if (automatic && !IssuedOrVoidedOn(record, today)) continue;
     if (record.fpstate == kBlankVoided) continue;
     invoiceList.push_back(std::move(record));
-    if (!automatic) AddListRow(static_cast<int>(invoiceList.size()) - 1, invoiceList.back());
-  }
-}
-
-bool Workstation::Authenticate(const std::string& diskNumber, bool automatic,
-                               Credentials* credentials) {
-  std::string password = settings.DiskPassword(diskNumber);
-  std::string kinds;
-  int result = library.AuthPassword(diskNumber, password, &kinds);
-  if (result == TaxDiskLibrary::kPasswordAccepted) {
-    *credentials = {std::move(password), std::move(kinds)};
-    return true;
-  }
-  if (result == TaxDiskLibrary::kPasswordLocked) {
-    messages.ShowMessage(Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), Caption());
-    return false;
-  }
-  if (!TaxDiskLibrary::IsWrongPassword(result)) return false;
-  if (automatic) return AskPasswordOnUiThread(diskNumber, credentials);
-  passwordState.diskNumber = diskNumber;
-  if (!passwordPrompt.Run(passwordState)) return false;
-  *credentials = {passwordState.password, passwordState.authText};
-  return true;
-}
-
-bool Workstation::AskPasswordOnUiThread(const std::string& diskNumber, Credentials* credentials) {
-  auto request = std::make_shared<PasswordRequest>(diskNumber);
-  passwordDone.Reset();
-  // A stop that signalled passwordDone before the reset above has set stopWorker first.
-  if (stopWorker.IsSet()) return false;
-  uiThread.Post([owner = std::weak_ptr<Workstation*>(self), request] {
-    std::shared_ptr<Workstation*> alive = owner.lock();
-    // A request that outlived its worker's wait is dropped: nobody reads its answer.
-    if (alive == nullptr || (*alive)->stopWorker.IsSet()) return;
-    Workstation& workstation = **alive;
-    workstation.passwordState.diskNumber = request->diskNumber;
-    workstation.passwordPrompt.Run(workstation.passwordState);
-    request->Answer(workstation.passwordState);
-    workstation.passwordDone.Set();
-  });
-  // Without limit: the user may take any time over the dialog.
-  while (!passwordDone.Wait(std::chrono::hours(1))) {
-  }
-  return request->Accepted(credentials);
-}
-
-void Workstation::ExportListed(bool allowRepeat) {
-  kelvane::ExportListed(listView, invoiceList, allowRepeat, exporter, messages, clock);
-}
-
-void Workstation::SwitchToAutomatic() {
-  if (waitingForWorker) return;
-  autoMode = true;
-  if (!workerThread.joinable()) {
-    // Only for a new worker: a running one may be about to wake on passwordDone, set by an
-    // answered request, and resetting it now would leave that worker waiting for good.
-    stopWorker.Reset();
-    passwordDone.Reset();
-    workerEnded.Reset();
-    try {
-      workerThread = std::thread(&Workstation::AutoExportWorker, this);
-    } catch (const std::system_error&) {
-      // Automatic mode goes on without a worker, unannounced; the next switch tries again.
+    if (!automatic) {
+      AddListRow(static_cast<int>(invoiceList.size()) - 1, invoiceList.back(), &logError);
     }
   }
-  settings.SetMode(true);
+  Outcome outcome;
+  if (logError) {
+    outcome = Report(Failed(Failure::kUploadLogUnusable,
+                            Gbk("上传日志无法读取，发票的导出状态未知：") + *logError));
+  }
+  outcome.listed = static_cast<int>(invoiceList.size());
+  return outcome;
+}
+
+Outcome Workstation::Authenticate(const std::string& diskNumber, bool automatic,
+                                  Credentials* credentials) {
+  std::string password = settings.DiskPassword(diskNumber);
+  // A stored password that the disk refused once would only spend another of its tries.
+  if (!settings.WasRefused(diskNumber, password)) {
+    std::string kinds;
+    int result = library.AuthPassword(diskNumber, password, &kinds);
+    if (result == TaxDiskLibrary::kPasswordAccepted) {
+      *credentials = {std::move(password), std::move(kinds)};
+      return {};
+    }
+    if (result == TaxDiskLibrary::kPasswordLocked) {
+      // The one failure the worker shows too: nothing will work until the tax office helps.
+      return Report(Failed(Failure::kPasswordLocked,
+                           Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), result));
+    }
+    if (!TaxDiskLibrary::IsWrongPassword(result)) {
+      // Not shown by the desktop program; the password dialog's words for it tell a script.
+      return Failed(Failure::kDeviceError,
+                    Gbk("税控盘密码认证出现错误，错误码[") + DeviceCodeText(result) + Gbk("]。"),
+                    result);
+    }
+    settings.RememberRefusal(diskNumber, password);
+  }
+  if (automatic) return AskPasswordOnUiThread(diskNumber, credentials);
+  passwordState.diskNumber = diskNumber;
+  if (!passwordPrompt.Run(passwordState)) return PasswordCancelled();
+  *credentials = {passwordState.password, passwordState.authText};
+  return {};
+}
+
+Outcome Workstation::AskPasswordOnUiThread(const std::string& diskNumber,
+                                           Credentials* credentials) {
+  // Shared with the task, which may still run on the user-interface thread after a stop has
+  // released this worker.
+  auto answer = std::make_shared<std::optional<Credentials>>();
+  const bool answered = worker.RunOnUiThreadAndWait([this, diskNumber, answer] {
+    passwordState.diskNumber = diskNumber;
+    // Only a password that the disk accepted in this showing goes on.
+    if (passwordPrompt.Run(passwordState)) {
+      *answer = Credentials{passwordState.password, passwordState.authText};
+    }
+  });
+  if (!answered || !answer->has_value()) return PasswordCancelled();
+  *credentials = std::move(**answer);
+  return {};
+}
+
+Outcome Workstation::ExportListed(bool allowRepeat) {
+  FileLock lock(exportLockPath);
+  if (Outcome locked = TakeExportLock(lock, true); !locked.Succeeded()) {
+    return Report(std::move(locked));
+  }
+  return kelvane::ExportListed(listView, invoiceList, allowRepeat, exporter, messages, clock);
+}
+
+Outcome Workstation::TakeExportLock(FileLock& lock, bool mayWait) {
+  std::string error;
+  FileLock::Result result = lock.TryLock(&error);
+  if (result == FileLock::Result::kBusy && mayWait && waitingForOtherExport) {
+    waitingForOtherExport();
+    result = lock.Lock(&error);
+  }
+  switch (result) {
+    case FileLock::Result::kLocked:
+      return {};
+    case FileLock::Result::kBusy:
+      return Failed(Failure::kExportBusy, Gbk("另一个导出正在进行，请稍后再试"));
+    case FileLock::Result::kFailed:
+      break;
+  }
+  return Failed(Failure::kUploadLogUnusable, Gbk("上传日志无法锁定：") + error);
+}
+
+void Workstation::SwitchToAutomatic(ModeStorage storage) {
+  if (worker.Stopping()) return;
+  autoMode = true;
+  // A worker that cannot be started is not announced: automatic mode goes on without one,
+  // and the next switch tries again.
+  worker.Start([this] {
+    Outcome outcome = AutoExportPass();
+    if (autoPassEnded) autoPassEnded(outcome);
+  });
+  if (storage == ModeStorage::kStore) settings.SetMode(true);
 }
 
 void Workstation::SwitchToManual() {
-  if (waitingForWorker) return;
+  if (worker.Stopping()) return;
   // Cleared before the stop is signalled, so that a worker woken in a pass exports nothing
   // more.
   autoMode = false;
-  SignalStop();
   listView.DeleteAllRows();
-  WaitForWorker();
+  worker.Stop();
   settings.SetMode(false);
 }
 
 void Workstation::ExitProgram() {
-  workerRunning = false;
-  SignalStop();
-  WaitForWorker();
+  worker.Stop();
   library.Release();
 }
 
-void Workstation::AutoExportPass() {
-  const std::string today = DiskDate(clock());
-  InvoiceQuery(nullptr, nullptr, nullptr, today.c_str(), today.c_str(), true);
-  ExportPendingInvoices(
-      invoiceList, [this] { return autoMode.load(); }, uploadLog, exporter);
-}
-
-void Workstation::SingleAutoExportPass() {
-  autoMode = true;
-  AutoExportPass();
-  autoMode = false;
-}
-
-void Workstation::AutoExportWorker() {
-  while (workerRunning) {
-    if (stopWorker.Wait(autoExportInterval)) break;
-    AutoExportPass();
+Outcome Workstation::AutoExportPass() {
+  Outcome outcome = InvoiceQuery(InvoiceSelection::Automatic(CompactDateText(clock())));
+  const int listed = outcome.listed;
+  // Never waited for: a pass that waits could not be stopped, and the next one comes soon.
+  FileLock lock(exportLockPath);
+  if (Outcome locked = TakeExportLock(lock, false); !locked.Succeeded()) {
+    locked.listed = listed;
+    return locked;
   }
-  workerEnded.Set();
+  // A query that failed leaves the list of the last one, whose invoices the log mostly holds.
+  ExportTally tally = ExportPendingInvoices(
+      invoiceList, [this] { return autoMode.load(); }, uploadLog, exporter);
+  if (outcome.Succeeded() && tally.LogUnusable()) {
+    outcome = Failed(Failure::kUploadLogUnusable,
+                     Gbk("上传日志无法使用，本次自动导出未完成：") + tally.logError);
+  } else if (outcome.Succeeded() && tally.failed > 0) {
+    outcome = Failed(Failure::kFileNotWritten, Gbk("有") + std::to_string(tally.failed) +
+                                                   Gbk("张发票未能写入：") + tally.firstError);
+  }
+  outcome.listed = listed;
+  outcome.tally = std::move(tally);
+  return outcome;
 }
 
-void Workstation::SignalStop() {
-  stopWorker.Set();
-  passwordDone.Set();
+Outcome Workstation::SingleAutoExportPass() {
+  autoMode = true;
+  Outcome outcome = AutoExportPass();
+  autoMode = false;
+  return outcome;
 }
 
-void Workstation::WaitForWorker() {
-  if (!workerThread.joinable()) return;
-  const bool outerWait = waitingForWorker;
-  waitingForWorker = true;
-  uiThread.WaitWhileHandlingEvents(workerEnded);
-  waitingForWorker = outerWait;
-  // An exit handled during this wait may have joined the worker already.
-  if (workerThread.joinable()) workerThread.join();
+Outcome Workstation::Report(Outcome outcome) {
+  messages.Show(outcome.message);
+  return outcome;
 }
 
-void Workstation::AddListRow(int row, const InvoiceRecord& record) {
+void Workstation::AddListRow(int row, const InvoiceRecord& record,
+                             std::optional<std::string>* logError) {
   std::string upTime;
   std::string upSeq;
-  bool exported = uploadLog.FindEntry(record.fpdm, record.fphm, record.fpstate, upTime, upSeq);
+  // After one failure the log is not asked again: each further call could wait seconds for
+  // a lock.
+  LogLookup lookup = LogLookup::kFailed;
+  if (!*logError) {
+    std::string error;
+    lookup = uploadLog.FindEntry(record.fpdm, record.fphm, record.fpstate, upTime, upSeq, &error);
+    if (lookup == LogLookup::kFailed) *logError = std::move(error);
+  }
+  const bool exported = lookup == LogLookup::kHeld;
   std::string number = std::to_string(row + 1);
   std::string word = StateWord(record.fpstate);
   const std::array<std::string, InvoiceListView::kColumnCount> cells = {
       number,
       // A state the program has no word for shows its code.
       word.empty() ? record.fpstate : word, record.fpdm, record.fphm,
-      exported ? Gbk("已导出") : Gbk("未导出"), exported ? upTime : std::string(),
-      exported ? upSeq : std::string()};
+      exported                       ? ExportedText()
+      : lookup == LogLookup::kFailed ? UnknownStateText()
+                                     : NotExportedText(),
+      exported ? upTime : std::string(), exported ? upSeq : std::string()};
   listView.InsertRow(row);
   for (int column = 0; column < InvoiceListView::kColumnCount; ++column) {
     listView.SetCellText(row, column, cells[column]);

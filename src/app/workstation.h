@@ -8,19 +8,21 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 
+#include "app/auto_export_worker.h"
+#include "app/outcome.h"
+#include "app/password_check.h"
 #include "app/ports.h"
+#include "app/query_form.h"
 #include "app/settings.h"
 #include "export/export_document.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
-#include "platform/manual_reset_event.h"
 #include "platform/paths.h"
 #include "taxdisk/invoice_record.h"
-#include "taxdisk/password_check.h"
 #include "taxdisk/tax_disk_library.h"
 #include "uplog/upload_log.h"
 
@@ -35,13 +37,40 @@ struct WorkstationOptions {
   std::string outputDir = OutputDir();
   // The automatic worker's wait before each pass.
   std::chrono::milliseconds autoExportInterval{180000};
+  // Told of each pass of the automatic worker when it has ended, on the worker's thread.
+  std::function<void(const Outcome&)> autoPassEnded = nullptr;
+  // When set, a manual export that finds another export under way (in this or another
+  // process) calls it and waits for that export to end; when empty, it fails at once.
+  std::function<void()> waitingForOtherExport = nullptr;
 };
+
+// Which invoices a query asks the disk for. Texts are GBK; dates are YYYYMMDD.
+struct InvoiceSelection {
+  enum class Kind {
+    kByDate,    // issued from dateFrom to dateTo
+    kByNumber,  // of invoiceCode, numbered from numberFrom to numberTo
+    kAutomatic  // issued or voided on dateTo, the day of an automatic pass
+  };
+
+  static InvoiceSelection ByDate(std::string from, std::string to);
+  static InvoiceSelection ByNumber(std::string code, std::string first, std::string last);
+  static InvoiceSelection Automatic(std::string today);
+  // What the query form asks for.
+  static InvoiceSelection FromForm(const QueryForm& form);
+
+  Kind kind = Kind::kByDate;
+  std::string invoiceCode;
+  std::string numberFrom;
+  std::string numberTo;
+  std::string dateFrom;
+  std::string dateTo;
+};
+
+// Whether a mode switch writes the mode into set.ini for the desktop program's next start.
+enum class ModeStorage { kStore, kKeep };
 
 class Workstation {
  public:
-  // Where "today" comes from.
-  using Clock = std::function<LocalTime()>;
-
   // `programDir` ends with "/"; set.ini, libskp.so and Uplog.mdb lie in it. The ports must
   // outlive the object. `clock` gives today, the export date and the manual batch's time.
   Workstation(std::string programDir, InvoiceListView& listView, MessagePort& messages,
@@ -54,22 +83,25 @@ class Workstation {
   Workstation& operator=(const Workstation&) = delete;
 
   // Binds the tax-disk library in programDir. On failure shows "初始化程序失败" or
-  // "加载程序库失败" (caption "提示") and returns false; the program then selects no mode
-  // and starts no worker.
-  bool BindLibrary();
+  // "加载程序库失败" (caption "提示") and fails with kLibraryNotBound; the program then
+  // selects no mode and starts no worker.
+  Outcome BindLibrary();
 
-  // Queries the disk and replaces the invoice list with the result. By number: the code and
-  // the two numbers, null dates. By date: null number arguments, dates YYYYMMDD. Automatic
-  // (worker thread): null number arguments and today as dateTo; it keeps only the invoices
-  // issued or voided today, leaves the list view alone, asks for a password through the
-  // user-interface thread and shows no message but the locked-disk one. Manual (user-
-  // interface thread): fills the list view, one row per invoice with its export state, and
-  // reports every failure. A query that fails leaves the list and the rows as they were.
-  void InvoiceQuery(const char* invoiceCode, const char* numberFrom, const char* numberTo,
-                    const char* dateFrom, const char* dateTo, bool automatic);
+  // The Query button: the form's check, whose refusal is shown with the program's name as
+  // caption and fails with kFormRefused, then the manual InvoiceQuery.
+  Outcome Query(const QueryForm& form);
+
+  // Queries the disk and replaces the invoice list with the result; the outcome counts the
+  // invoices listed. Automatic (worker thread): keeps only the invoices issued or voided
+  // today, leaves the list view alone, asks for a password through the user-interface
+  // thread and shows no message but the locked-disk one. Manual (user-interface thread):
+  // fills the list view, one row per invoice with its export state, and shows the failures
+  // that the clerk is told of. Every failure comes back with its message, shown or not. A
+  // query that fails leaves the list and the rows as they were.
+  Outcome InvoiceQuery(const InvoiceSelection& selection);
 
   // The password dialog's OK: CheckPassword with this object's library and settings.
-  PasswordCheckResult CheckPassword(PasswordDialogState& state);
+  Outcome CheckPassword(PasswordDialogState& state);
 
   // The password dialog's state, kept for the whole run; the user-interface thread's only.
   PasswordDialogState& PasswordState() { return passwordState; }
@@ -84,17 +116,19 @@ class Workstation {
   bool AutoMode() const { return autoMode; }
 
   // The export button: exports every listed invoice not yet exported in its state, or
-  // every one with allowRepeat, updating the rows; a message closes the batch.
-  void ExportListed(bool allowRepeat);
+  // every one with allowRepeat, updating the rows; a message closes the batch. Exports of
+  // one program directory take turns across processes: while another one is under way this
+  // one waits (see WorkstationOptions) or fails with kExportBusy and its message.
+  Outcome ExportListed(bool allowRepeat);
 
   // The mode switches and the exit run on the user-interface thread. While one of them
   // waits for the worker, the mode switches called from an event handled meanwhile do
   // nothing (the stop under way wins); an exit still goes ahead.
 
   // The "自动导出" radio button: automatic mode on, the worker started unless one runs (a
-  // worker that cannot be started is not reported; the next call tries again), "upmode" =
-  // "1" stored.
-  void SwitchToAutomatic();
+  // worker that cannot be started is not reported; the next call tries again), and with
+  // ModeStorage::kStore "upmode" = "1" stored.
+  void SwitchToAutomatic(ModeStorage storage = ModeStorage::kStore);
   // The "手动导出" radio button: automatic mode off, so that a pass under way exports
   // nothing more, the list view emptied, the worker stopped and waited for while the
   // user-interface thread keeps handling events, "upmode" = "0" stored.
@@ -102,62 +136,53 @@ class Workstation {
   // The tray's "退出": ends the worker after its pass, waiting as SwitchToManual does, then
   // releases and unloads the library. The window's own end is the front end's.
   void ExitProgram();
-  // One pass of the automatic worker: today's query, then each invoice that the upload log
-  // does not hold in its state is exported, while automatic mode lasts. Shows nothing but
-  // the locked-disk message.
-  void AutoExportPass();
+  // One pass of the automatic worker: today's query, then each invoice of the list that
+  // the upload log does not hold in its state is exported, while automatic mode lasts (a
+  // query that fails leaves the list of the last one). Shows nothing but the locked-disk
+  // message. The outcome is the query's failure, if any, else kUploadLogUnusable or
+  // kFileNotWritten, with the counts of the export step; kExportBusy when another export
+  // was under way, and then the pass exports nothing and leaves it to the next.
+  Outcome AutoExportPass();
   // One automatic pass now, with automatic mode on for its length and no worker started, so
   // that no second pass can run beside it; not on the user-interface thread, which must
   // handle the pass's password request. For a run that wants exactly one pass (the
   // terminal's `auto --once`); call it only while no worker runs.
-  void SingleAutoExportPass();
+  Outcome SingleAutoExportPass();
 
  private:
   struct Credentials;
-  struct PasswordRequest;
-
-  // The worker thread's routine: a pass after each full wait, until stopWorker is set or
-  // workerRunning cleared; sets workerEnded last.
-  void AutoExportWorker();
-  // Releases a worker in its wait or in a password request. Sets stopWorker before
-  // passwordDone, which a password request relies on.
-  void SignalStop();
-  // Waits for the worker to end while the user-interface thread handles events, then joins
-  // it. Nothing to do without a worker.
-  void WaitForWorker();
 
   // Steps of InvoiceQuery.
-  bool Authenticate(const std::string& diskNumber, bool automatic, Credentials* credentials);
-  bool AskPasswordOnUiThread(const std::string& diskNumber, Credentials* credentials);
-  void AddListRow(int row, const InvoiceRecord& record);
+  Outcome Authenticate(const std::string& diskNumber, bool automatic, Credentials* credentials);
+  Outcome AskPasswordOnUiThread(const std::string& diskNumber, Credentials* credentials);
+  // Adds the row of a manual query. `logError` is set by the first lookup in the upload log
+  // that fails; once it is, the rows say their state is unknown without asking the log.
+  void AddListRow(int row, const InvoiceRecord& record, std::optional<std::string>* logError);
+  // Shows the outcome's message and hands the outcome back.
+  Outcome Report(Outcome outcome);
+  // Takes `lock`, which serialises the exports of this program directory, waiting for it
+  // when `mayWait` and the options say how to tell of the wait. The failure when not.
+  Outcome TakeExportLock(FileLock& lock, bool mayWait);
 
   std::string programDir;
   InvoiceListView& listView;
   MessagePort& messages;
   PasswordPrompt& passwordPrompt;
-  UiThreadPort& uiThread;
   Clock clock;
 
   Settings settings;
   UploadLog uploadLog;
   InvoiceExporter exporter;
-  std::chrono::milliseconds autoExportInterval;
   TaxDiskLibrary library;
   PasswordDialogState passwordState;
   InvoiceList invoiceList;
+  std::function<void(const Outcome&)> autoPassEnded;
+  std::function<void()> waitingForOtherExport;
+  std::string exportLockPath;
 
-  ManualResetEvent stopWorker;
-  ManualResetEvent passwordDone;
-  ManualResetEvent workerEnded;  // set by the worker as its last step
   std::atomic<bool> autoMode{false};
-  std::atomic<bool> workerRunning{true};
-  std::thread workerThread;
-  // The user-interface thread's own: a wait for the worker is under way.
-  bool waitingForWorker = false;
-
-  // Password requests posted to the user-interface thread hold a weak reference to this, so
-  // that one still queued when the object is gone does nothing.
-  std::shared_ptr<Workstation*> self;
+  // Last, so that it is gone, its thread ended, before anything a pass uses.
+  AutoExportWorker worker;
 };
 
 }  // namespace kelvane

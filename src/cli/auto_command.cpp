@@ -17,18 +17,20 @@ namespace {
 
 // One pass now, on a thread of its own, so that this thread can answer the pass's password
 // request meanwhile. A termination signal waits for the pass.
-void RunOnePass(Session& session) {
+Outcome RunOnePass(Session& session) {
   ManualResetEvent done;
+  Outcome outcome;
   std::thread pass;
   {
     TerminationSignalsBlocked blocked;
     pass = std::thread([&] {
-      session.Station().SingleAutoExportPass();
+      outcome = session.Station().SingleAutoExportPass();
       done.Set();
     });
   }
   session.UiThread().WaitWhileHandlingEvents(done);
   pass.join();
+  return outcome;
 }
 
 // A positive whole number of milliseconds, at most a day's worth.
@@ -81,21 +83,19 @@ int AutoCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
 
   Session session(env, std::move(stationOptions));
   Workstation& station = session.Station();
-  if (!station.BindLibrary()) return kExitFailure;
+  if (Outcome bound = station.BindLibrary(); !bound.Succeeded()) return session.Finish(bound);
   if (options->Flag("once")) {
     // No worker beside it: two passes at once would share the invoice list and the disk.
-    RunOnePass(session);
-  } else {
-    {
-      // Switching stores the mode for the desktop program's next start; a run on the
-      // terminal is no choice of the user's there.
-      bool storedAutomatic = station.ProgramSettings().AutoMode();
-      TerminationSignalsBlocked blocked;  // the worker never has a call interrupted
-      station.SwitchToAutomatic();
-      station.ProgramSettings().SetMode(storedAutomatic);
-    }
-    session.UiThread().HandleEventsUntil(env.stopRequested);
+    Outcome outcome = RunOnePass(session);
+    station.ExitProgram();
+    return session.Finish(outcome);
   }
+  {
+    TerminationSignalsBlocked blocked;  // the worker never has a call interrupted
+    // A run on the terminal is no choice of the mode for the desktop program's next start.
+    station.SwitchToAutomatic(ModeStorage::kKeep);
+  }
+  session.UiThread().HandleEventsUntil(env.stopRequested);
   station.ExitProgram();
   return kExitOk;
 }

@@ -2,27 +2,10 @@
 
 #include <string>
 
-#include "cli/query_form.h"
+#include "cli/query_options.h"
 #include "cli/session.h"
-#include "export/manual_export.h"
-#include "platform/code_page.h"
 
 namespace kelvane {
-namespace {
-
-// Rows the export was to write and left as they were: a written row always changes, to
-// "已导出" for a first export and to the next sequence for a repeat.
-bool AnyRowLeftUnwritten(const std::vector<TerminalListView::Row>& before,
-                         const std::vector<TerminalListView::Row>& after, bool allowRepeat) {
-  const std::string exported = Gbk("已导出");
-  for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
-    bool selected = allowRepeat || before[i][kExportedColumn] != exported;
-    if (selected && before[i] == after[i]) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 std::string_view ExportCommand::Summary() const {
   return "query, then export the listed invoices as taxML files";
@@ -51,12 +34,11 @@ int ExportCommand::Run(const std::vector<std::string>& args, const CliEnvironmen
   const bool allowRepeat = options->Flag("repeat");
 
   Session session(env);
-  if (!SubmitQuery(session, *form)) return kExitFailure;
-  const std::vector<TerminalListView::Row> before = session.ListView().Rows();
-  session.Station().ExportListed(allowRepeat);
+  Outcome outcome = session.SubmitQuery(*form);
+  // Nothing is exported from a list whose states could not all be read.
+  if (outcome.Succeeded()) outcome = session.Station().ExportListed(allowRepeat);
   session.ListView().Print(env.out);
-  return AnyRowLeftUnwritten(before, session.ListView().Rows(), allowRepeat) ? kExitFailure
-                                                                             : kExitOk;
+  return session.Finish(outcome);
 }
 
 }  // namespace kelvane

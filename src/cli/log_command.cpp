@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "app/log_listing.h"
 #include "cli/options.h"
 #include "cli/terminal_ports.h"
 #include "platform/code_page.h"
-#include "uplog/log_listing.h"
 
 namespace kelvane {
 
@@ -15,7 +15,8 @@ std::string_view LogCommand::Usage() const {
   return "usage: kelvane-cli log [--code CODE] [--number NUMBER]\n"
          "Prints the upload log as the log viewer shows it, one line per invoice: number,\n"
          "kind, code, number, export time, tab-separated. Rows without an export time come\n"
-         "first. The filters select whole codes and numbers.\n";
+         "first. The filters select whole codes and numbers. A log that cannot be read ends\n"
+         "the command with status 1 and the reason, after the rows read before the failure.\n";
 }
 
 int LogCommand::Run(const std::vector<std::string>& args, const CliEnvironment& env) const {
@@ -26,11 +27,14 @@ int LogCommand::Run(const std::vector<std::string>& args, const CliEnvironment& 
   std::optional<std::string> number = Utf8ToGbk(options->Value("number"));
   if (!code || !number) return UsageError(env, "a filter is no text that can be read");
 
-  for (const LogRow& row : ListLog(UploadLog(env.programDir), *code, *number)) {
+  std::optional<std::string> failure;
+  for (const LogRow& row : ListLog(UploadLog(env.programDir), *code, *number, &failure)) {
     const std::string cells[] = {row.number, row.kind, row.fpdm, row.fphm, row.upTime};
     WriteRow(env.out, cells, std::size(cells));
   }
-  return kExitOk;
+  if (!failure) return kExitOk;
+  TerminalMessages(env.err).Show({Gbk("上传日志无法读取：") + *failure, Gbk("提示")});
+  return kExitFailure;
 }
 
 }  // namespace kelvane

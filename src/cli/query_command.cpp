@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/query_form.h"
+#include "cli/query_options.h"
 #include "cli/session.h"
 
 namespace kelvane {
@@ -31,9 +31,10 @@ int QueryCommand::Run(const std::vector<std::string>& args, const CliEnvironment
   if (!form) return UsageError(env, error);
 
   Session session(env);
-  if (!SubmitQuery(session, *form)) return kExitFailure;
+  Outcome outcome = session.SubmitQuery(*form);
+  // A query that failed before it listed anything leaves the list empty.
   session.ListView().Print(env.out);
-  return kExitOk;
+  return session.Finish(outcome);
 }
 
 }  // namespace kelvane

@@ -2,13 +2,47 @@
 
 #include <utility>
 
+#include "platform/code_page.h"
+
 namespace kelvane {
+
+namespace {
+
+// What the terminal adds to the options: the worker's passes tell their failures, and the
+// next pass tries again, as the desktop program's worker does; an export waits for another
+// one under way, and says so first.
+WorkstationOptions OnTerminal(WorkstationOptions options, TerminalMessages& messages) {
+  options.autoPassEnded = [&messages](const Outcome& outcome) {
+    if (!outcome.Succeeded()) messages.Show(outcome.message);
+  };
+  options.waitingForOtherExport = [&messages] {
+    messages.Show({Gbk("另一个导出正在进行，等待其结束……"), {}});
+  };
+  return options;
+}
+
+}  // namespace
 
 Session::Session(const CliEnvironment& env, WorkstationOptions options)
     : messages(env.err),
       prompt(messages, env.readSecretLine,
              [this](PasswordDialogState& state) { return workstation.CheckPassword(state); }),
-      workstation(env.programDir, listView, messages, prompt, uiThread, LocalNow,
-                  std::move(options)) {}
+      workstation(env.programDir, listView, unshown, prompt, uiThread, LocalNow,
+                  OnTerminal(std::move(options), messages)) {}
+
+Outcome Session::SubmitQuery(const QueryForm& form) {
+  // A refused form is told before the device is touched, as the desktop program's Query
+  // button comes long after its start bound the library.
+  if (QueryFormMessage(form).empty()) {
+    Outcome bound = workstation.BindLibrary();
+    if (!bound.Succeeded()) return bound;
+  }
+  return workstation.Query(form);
+}
+
+int Session::Finish(const Outcome& outcome) {
+  if (!outcome.message.text.empty()) messages.Show(outcome.message);
+  return outcome.Succeeded() ? kExitOk : kExitFailure;
+}
 
 }  // namespace kelvane

@@ -20,13 +20,18 @@ class Session {
   TerminalMessages& Messages() { return messages; }
   TaskQueue& UiThread() { return uiThread; }
 
-  // True when the core has reported a failure: a message was shown, or the password prompt
-  // was cancelled (which the core itself passes over in silence).
-  bool Failed() const { return messages.Shown() > 0 || prompt.Cancelled(); }
+  // The Query button on a terminal: the form's check, the binding of the device library
+  // (which the desktop program makes at its start), then the manual query.
+  Outcome SubmitQuery(const QueryForm& form);
+
+  // Prints the outcome's message, when it has one, as a line on the error stream, and gives
+  // the command's exit status: kExitOk for success, kExitFailure for any failure.
+  int Finish(const Outcome& outcome);
 
  private:
   // The ports come first: the workstation uses them until it is gone.
   TerminalListView listView;
+  UnshownMessages unshown;
   TerminalMessages messages;
   TaskQueue uiThread;
   TerminalPasswordPrompt prompt;

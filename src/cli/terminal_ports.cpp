@@ -40,20 +40,17 @@ void TerminalListView::Print(std::ostream& out) const {
   for (const Row& row : rows) WriteRow(out, row.data(), row.size());
 }
 
-void TerminalMessages::ShowMessage(const std::string& text, const std::string& caption) {
+void TerminalMessages::Show(const MessageBoxText& message) {
+  // One line, so that a script reads one message per line: the box's lines joined by "；".
+  std::string text = message.text;
+  const std::string joint = Gbk("；");
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+    text.replace(at, 1, joint);
+    at += joint.size();
+  }
   std::lock_guard lock(mutex);
-  ++shown;
-  WriteLine(text, caption);
-}
-
-int TerminalMessages::Shown() const {
-  std::lock_guard lock(mutex);
-  return shown;
-}
-
-void TerminalMessages::Note(const std::string& text, const std::string& caption) {
-  std::lock_guard lock(mutex);
-  WriteLine(text, caption);
+  err << (message.caption.empty() ? std::string(kCliName) : GbkToUtf8Lossy(message.caption)) << ": "
+      << GbkToUtf8Lossy(text) << std::endl;
 }
 
 void TerminalMessages::Write(const std::string& text) {
@@ -61,15 +58,10 @@ void TerminalMessages::Write(const std::string& text) {
   err << GbkToUtf8Lossy(text) << std::flush;
 }
 
-void TerminalMessages::WriteLine(const std::string& text, const std::string& caption) {
-  err << (caption.empty() ? std::string(kCliName) : GbkToUtf8Lossy(caption)) << ": "
-      << GbkToUtf8Lossy(text) << std::endl;
-}
-
 TerminalPasswordPrompt::TerminalPasswordPrompt(TerminalMessages& terminal,
                                                std::function<std::optional<std::string>()> reader,
-                                               Check checkPassword)
-    : messages(terminal), readLine(std::move(reader)), check(std::move(checkPassword)) {}
+                                               Check checker)
+    : messages(terminal), readLine(std::move(reader)), check(std::move(checker)) {}
 
 bool TerminalPasswordPrompt::Run(PasswordDialogState& state) {
   messages.Write(Gbk("税控盘编号：") + state.diskNumber + "\n");
@@ -78,15 +70,12 @@ bool TerminalPasswordPrompt::Run(PasswordDialogState& state) {
     std::optional<std::string> line = readLine();
     // What is typed is not shown, the line end included, so the prompt's line ends here.
     messages.Write("\n");
-    if (!line) {
-      cancelled = true;
-      return false;
-    }
+    if (!line) return false;
     // A terminal set to GBK sends the bytes the disk wants already.
     state.password = Utf8ToGbk(*line).value_or(*line);
-    PasswordCheckResult result = check(state);
-    if (result.accepted) return true;
-    if (!result.message.empty()) messages.Note(result.message, Gbk("提示"));
+    Outcome result = check(state);
+    if (result.Succeeded()) return true;
+    messages.Show(result.message);
   }
 }
 

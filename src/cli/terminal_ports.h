@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/outcome.h"
+#include "app/password_check.h"
 #include "app/ports.h"
-#include "taxdisk/password_check.h"
 
 namespace kelvane {
 
@@ -41,27 +42,27 @@ class TerminalListView : public InvoiceListView {
   std::vector<Row> rows;
 };
 
-// Message boxes as lines "<caption>: <text>" on the error stream, the caption being the
-// program's name when it is empty. Either thread may show one; lines never interleave.
-class TerminalMessages : public MessagePort {
+// The core's message boxes on a terminal: none are shown. Every message the core shows is
+// in the outcome it returns too, and the commands print that.
+class UnshownMessages : public MessagePort {
+ public:
+  void ShowMessage(const std::string&, const std::string&) override {}
+};
+
+// Messages as lines "<caption>: <text>" on the error stream, the caption being the program's
+// name when it is empty and the text's own line breaks written as "；", and the prompts' texts.
+// Either thread may write; lines never interleave.
+class TerminalMessages {
  public:
   explicit TerminalMessages(std::ostream& errorStream) : err(errorStream) {}
 
-  void ShowMessage(const std::string& text, const std::string& caption) override;
-  // How many messages ShowMessage has shown.
-  int Shown() const;
-
-  // What the password prompt writes: a message that tells of no failure of the operation,
-  // and text without a line end of its own (the prompt).
-  void Note(const std::string& text, const std::string& caption);
+  void Show(const MessageBoxText& message);
+  // Text without a line end of its own (a prompt).
   void Write(const std::string& text);
 
  private:
-  void WriteLine(const std::string& text, const std::string& caption);
-
   std::ostream& err;
-  mutable std::mutex mutex;
-  int shown = 0;
+  std::mutex mutex;
 };
 
 // The password dialog on a terminal: shows the disk number, then asks "税控盘密码：" and
@@ -70,20 +71,17 @@ class TerminalMessages : public MessagePort {
 // is UTF-8 and reaches the check as GBK (bytes that are no UTF-8 are taken as they are).
 class TerminalPasswordPrompt : public PasswordPrompt {
  public:
-  using Check = std::function<PasswordCheckResult(PasswordDialogState&)>;
+  using Check = std::function<Outcome(PasswordDialogState&)>;
 
   TerminalPasswordPrompt(TerminalMessages& messages,
                          std::function<std::optional<std::string>()> readLine, Check check);
 
   bool Run(PasswordDialogState& state) override;
-  // True once a showing has ended with Cancel.
-  bool Cancelled() const { return cancelled; }
 
  private:
   TerminalMessages& messages;
   std::function<std::optional<std::string>()> readLine;
   Check check;
-  bool cancelled = false;
 };
 
 // The user-interface thread of a terminal program: tasks posted from any thread wait in a

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "export/export_tally.h"
 #include "taxdisk/invoice_record.h"
 
 namespace kelvane {
@@ -15,9 +16,12 @@ class UploadLog;
 // Goes over `invoices` in order. Before each one it asks `stillAutomatic`, and passes over the
 // invoice when that says no, so leaving automatic mode stops the pass. An invoice the log holds in
 // its current state is passed over; any other is exported with the sequence that follows the one
-// the log holds for it (or "01" when the log has none). Failures are not reported: an invoice whose
-// file could not be written is not recorded, so the next pass tries it again.
-void ExportPendingInvoices(const InvoiceList& invoices, const std::function<bool()>& stillAutomatic,
-                           const UploadLog& log, const InvoiceExporter& exporter);
+// the log holds for it (or "01" when the log has none). An invoice whose file could not be written
+// is not recorded, so the next pass tries it again. Once the log fails (an entry that cannot be
+// read, an export that cannot be recorded) the rest of the pass is left undone. Returns what was
+// done; invoices passed over because automatic mode ended are not counted.
+ExportTally ExportPendingInvoices(const InvoiceList& invoices,
+                                  const std::function<bool()>& stillAutomatic, const UploadLog& log,
+                                  const InvoiceExporter& exporter);
 
 }  // namespace kelvane

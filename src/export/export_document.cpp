@@ -33,9 +33,9 @@ consteval int FieldPos(std::string_view name) {
 // The record's state code is exported as the flag derived from it, under its own name.
 constexpr int kStatePos = FieldPos("fpstate");
 
-// The value of the element at `pos`: the record's field of the same place, except that the
-// issuing unit is always the seller and the issue type, flags and registration date are
-// fixed by the export.
+// The value of the element at `pos`, as the record holds it: the field of the same place,
+// except that the issuing unit is always the seller and the issue type, flags and
+// registration date are fixed by the export.
 const char* ElementValue(const InvoiceRecord& record, int pos) {
   switch (pos) {
     case FieldPos("dkdw_mc"):
@@ -62,11 +62,48 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The name always begins with the fixed prefix, so it can never be "." or ".."; a separator
 // (or a zero byte, which would cut the path short) is what could lead out of the directory.
-bool StaysInDirectory(const std::string& fileName) {
-  return fileName.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+// Each field of the name must be whole GBK text too: a lone lead byte would swallow the "_"
+// after it, and a control byte gives a name that no reader takes whole.
+bool IsSafeFileName(const InvoiceRecord& record, const std::string& fileName) {
+  if (fileName.find_first_of(std::string_view("/\0", 2)) != std::string::npos) return false;
+  for (const std::string* field : {&record.nsrsbh, &record.zgswjg_dm, &record.fpdm, &record.fphm}) {
+    if (WellFormedText(*field) != *field) return false;
+  }
+  return true;
 }
 
+// A control byte that XML 1.0 does not allow in text.
+bool IsForbiddenControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+// A byte that may follow a GBK lead byte.
+bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFE); }
+
 }  // namespace
+
+std::string WellFormedText(std::string_view field) {
+  bool highBytes = false;
+  bool controls = false;
+  for (unsigned char c : field) {
+    highBytes |= c >= 0x80;
+    controls |= IsForbiddenControl(c);
+  }
+  // The usual field: plain text, or GBK that the code page takes whole.
+  if (!controls && (!highBytes || GbkToUtf8(field))) return std::string(field);
+  std::string text;
+  text.reserve(field.size());
+  for (size_t i = 0; i < field.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(field[i]);
+    if (c < 0x80) {
+      text.push_back(IsForbiddenControl(c) ? ' ' : field[i]);
+    } else if (IsLeadByte(c) && i + 1 < field.size() &&
+               IsTrailByte(static_cast<unsigned char>(field[i + 1])) &&
+               GbkToUtf8(field.substr(i, 2))) {
+      text.append(field.substr(i, 2));
+      ++i;
+    }
+  }
+  return text;
+}
 
 const char* ExportElementName(int pos) {
   return pos == kStatePos ? "fpbz" : InvoiceRecord::kFieldNames[pos];
@@ -97,9 +134,7 @@ const char* ExportFlag(const std::string& fpstate) {
 
 std::string ExportFileName(const InvoiceRecord& record, const LocalTime& exportDate,
                            const std::string& newSequence) {
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d%02d%02d", exportDate.year, exportDate.month,
-                exportDate.day);
+  const std::string date = CompactDateText(exportDate);
   std::string name = kFileNamePrefix;
   for (std::string_view piece :
        {std::string_view(record.nsrsbh), std::string_view(record.zgswjg_dm), std::string_view(date),
@@ -122,7 +157,8 @@ std::string BuildExportDocument(const InvoiceRecord& record) {
   document.EnterElement();
   document.AppendElement("jdcxsfpMxxx");
   for (int pos = 0; pos < InvoiceRecord::kFieldCount; ++pos) {
-    document.AppendChildElement(ExportElementName(pos), ElementValue(record, pos));
+    document.AppendChildElement(ExportElementName(pos),
+                                WellFormedText(ElementValue(record, pos)).c_str());
   }
   return document.documentText();
 }
@@ -131,23 +167,27 @@ InvoiceExporter::InvoiceExporter(const UploadLog& uploadLog, FileSystem& files, 
                                  Clock now)
     : log(uploadLog), fileSystem(files), outputDir(std::move(dir)), clock(std::move(now)) {}
 
-bool InvoiceExporter::ExportInvoice(const InvoiceRecord& record,
-                                    const std::string& previousSequence,
-                                    std::string* errorText) const {
+ExportResult InvoiceExporter::ExportInvoice(const InvoiceRecord& record,
+                                            const std::string& previousSequence,
+                                            std::string* errorText) const {
   // The directory may have been removed since the last export. Whether it exists shows in
   // the write below, so the outcome here is not looked at.
   fileSystem.CreateDirectory(outputDir);
   const std::string document = BuildExportDocument(record);
   const std::string newSequence = NewSequence(previousSequence);
   const std::string fileName = ExportFileName(record, clock(), newSequence);
-  if (!StaysInDirectory(fileName)) {
+  if (!IsSafeFileName(record, fileName)) {
     if (errorText != nullptr) *errorText = std::generic_category().message(EINVAL);
-    return false;
+    return ExportResult::kFileNotWritten;
   }
   // The declaration names GBK, so the bytes held are the bytes of the file.
-  if (!fileSystem.WriteFileDurably(outputDir, fileName, document, errorText)) return false;
-  log.RecordExport(record.fpdm, record.fphm, record.fpstate, newSequence);
-  return true;
+  if (!fileSystem.WriteFileDurably(outputDir, fileName, document, errorText)) {
+    return ExportResult::kFileNotWritten;
+  }
+  if (!log.RecordExport(record.fpdm, record.fphm, record.fpstate, newSequence, errorText)) {
+    return ExportResult::kNotRecorded;
+  }
+  return ExportResult::kExported;
 }
 
 }  // namespace kelvane

@@ -6,10 +6,10 @@
 #include <QTableWidget>
 #include <array>
 
+#include "app/log_listing.h"
 #include "gui/dialog_units.h"
 #include "gui/gbk_text.h"
 #include "gui/report_list.h"
-#include "uplog/log_listing.h"
 
 namespace kelvane {
 namespace {

@@ -10,13 +10,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <cstdio>
 
 #include "gui/app_icon.h"
 #include "gui/dialog_units.h"
 #include "gui/gbk_text.h"
 #include "gui/log_dialog.h"
-#include "platform/code_page.h"
 
 namespace kelvane {
 namespace {
@@ -30,11 +28,13 @@ const DialogUnits kUnits(kPixelsPerUnit);
 constexpr QPoint kModeGroupOrigin(7, 7);
 constexpr QPoint kManualGroupOrigin(7, 94);
 
-// The query's date text, YYYYMMDD.
-std::string QueryDate(const QDate& date) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", date.year(), date.month(), date.day());
-  return text;
+// The day a date picker shows.
+LocalTime PickedDay(const QDate& date) {
+  LocalTime day;
+  day.year = date.year();
+  day.month = date.month();
+  day.day = date.day();
+  return day;
 }
 
 QDateEdit* MakeDatePicker(QWidget* parent) {
@@ -168,7 +168,7 @@ void MainDialog::ConnectCommands() {
 }
 
 void MainDialog::Initialise() {
-  if (!workstation->BindLibrary()) return;
+  if (!workstation->BindLibrary().Succeeded()) return;
   const bool automatic = workstation->ProgramSettings().AutoMode();
   (automatic ? autoExport : manualExport)->setChecked(true);
   if (automatic) workstation->SwitchToAutomatic();
@@ -193,30 +193,17 @@ void MainDialog::ExitProgram() {
 }
 
 void MainDialog::Query() {
-  if (byDate->isChecked()) {
-    const std::string from = QueryDate(dateFrom->date());
-    const std::string to = QueryDate(dateTo->date());
-    if (from > to) {
-      messages.ShowMessage(Gbk("起始日期不能大于终止日期"), {});
-      return;
-    }
-    workstation->InvoiceQuery(nullptr, nullptr, nullptr, from.c_str(), to.c_str(), false);
-    return;
+  QueryForm form;
+  form.byDate = byDate->isChecked();
+  if (form.byDate) {
+    form.dateFrom = CompactDateText(PickedDay(dateFrom->date()));
+    form.dateTo = CompactDateText(PickedDay(dateTo->date()));
+  } else {
+    form.invoiceCode = ToGbk(invoiceCode->text());
+    form.numberFrom = ToGbk(numberFrom->text());
+    form.numberTo = ToGbk(numberTo->text());
   }
-  const std::string code = ToGbk(invoiceCode->text());
-  const std::string first = ToGbk(numberFrom->text());
-  const std::string last = ToGbk(numberTo->text());
-  const char* refusal = code.empty()    ? "请输入发票代码"
-                        : first.empty() ? "请输入起始发票号码"
-                        : last.empty()  ? "请输入终止发票号码"
-                        // Compared as texts, as the disk's numbers are.
-                        : first > last ? "起始号码不能大于终止号码"
-                                       : nullptr;
-  if (refusal != nullptr) {
-    messages.ShowMessage(Gbk(refusal), {});
-    return;
-  }
-  workstation->InvoiceQuery(code.c_str(), first.c_str(), last.c_str(), nullptr, nullptr, false);
+  workstation->Query(form);
 }
 
 void MainDialog::SwitchToAutomatic() {

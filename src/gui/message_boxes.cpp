@@ -12,23 +12,33 @@ namespace kelvane {
 MessageBoxes::MessageBoxes(QString programName) : applicationName(std::move(programName)) {}
 
 void MessageBoxes::ShowMessage(const std::string& text, const std::string& caption) {
+  Show(text, caption, QMessageBox::NoIcon);
+}
+
+void MessageBoxes::ShowWarning(const std::string& text, const std::string& caption) {
+  Show(text, caption, QMessageBox::Warning);
+}
+
+void MessageBoxes::Show(const std::string& text, const std::string& caption,
+                        QMessageBox::Icon icon) {
   QCoreApplication* application = QCoreApplication::instance();
   if (application == nullptr) return;
   if (QThread::currentThread() == application->thread()) {
-    ShowOnUiThread(text, caption);
+    ShowOnUiThread(text, caption, icon);
     return;
   }
   // The user-interface thread never waits for this thread without handling its events, so
   // the blocking call cannot stall.
   QMetaObject::invokeMethod(
-      application, [&] { ShowOnUiThread(text, caption); }, Qt::BlockingQueuedConnection);
+      application, [&] { ShowOnUiThread(text, caption, icon); }, Qt::BlockingQueuedConnection);
 }
 
-void MessageBoxes::ShowOnUiThread(const std::string& text, const std::string& caption) {
+void MessageBoxes::ShowOnUiThread(const std::string& text, const std::string& caption,
+                                  QMessageBox::Icon icon) {
   QWidget* owner = QApplication::activeModalWidget();
   if (owner == nullptr) owner = QApplication::activeWindow();
-  QMessageBox box(QMessageBox::NoIcon, caption.empty() ? applicationName : FromGbk(caption),
-                  FromGbk(text), QMessageBox::Ok, owner);
+  QMessageBox box(icon, caption.empty() ? applicationName : FromGbk(caption), FromGbk(text),
+                  QMessageBox::Ok, owner);
   box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   box.exec();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-// The core's message boxes as Qt message boxes: the text, an OK button and no icon, owned by
+// The core's message boxes as Qt message boxes: the text, an OK button and no icon (a warning's
+// icon for a warning), owned by
 // the window in front. Any thread may show one: from another thread the box is shown on the
 // user-interface thread and the call returns when it has been closed.
 
+#include <QMessageBox>
 #include <QString>
 
 #include "app/ports.h"
@@ -16,9 +18,12 @@ class MessageBoxes : public MessagePort {
   explicit MessageBoxes(QString programName);
 
   void ShowMessage(const std::string& text, const std::string& caption) override;
+  // The same box with the warning icon.
+  void ShowWarning(const std::string& text, const std::string& caption) override;
 
  private:
-  void ShowOnUiThread(const std::string& text, const std::string& caption);
+  void Show(const std::string& text, const std::string& caption, QMessageBox::Icon icon);
+  void ShowOnUiThread(const std::string& text, const std::string& caption, QMessageBox::Icon icon);
 
   QString applicationName;
 };

@@ -6,7 +6,6 @@
 
 #include "gui/dialog_units.h"
 #include "gui/gbk_text.h"
-#include "platform/code_page.h"
 
 namespace kelvane {
 
@@ -52,9 +51,11 @@ void PasswordDialog::accept() {
   // Enter in a box when the dialog is not running for a state has nothing to check.
   if (state == nullptr) return;
   state->password = ToGbk(passwordEdit->text());
-  PasswordCheckResult result = check(*state);
-  if (!result.message.empty()) messages.ShowMessage(result.message, Gbk("提示"));
-  if (result.accepted) QDialog::accept();
+  Outcome result = check(*state);
+  if (!result.message.text.empty()) {
+    messages.ShowMessage(result.message.text, result.message.caption);
+  }
+  if (result.Succeeded()) QDialog::accept();
 }
 
 }  // namespace kelvane

@@ -8,8 +8,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "app/password_check.h"
 #include "app/ports.h"
-#include "taxdisk/password_check.h"
 
 class QLineEdit;
 
@@ -18,7 +18,7 @@ namespace kelvane {
 class PasswordDialog : public QDialog, public PasswordPrompt {
  public:
   // What OK does with the typed password (the core's CheckPassword).
-  using Check = std::function<PasswordCheckResult(PasswordDialogState&)>;
+  using Check = std::function<Outcome(PasswordDialogState&)>;
 
   PasswordDialog(Check checkPassword, MessagePort& messagePort, QWidget* parent = nullptr);
 

@@ -1,8 +1,8 @@
 #include "uplog/upload_log.h"
 
 #include <array>
-#include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "uplog/sqlite_connection.h"
@@ -34,13 +34,6 @@ constexpr std::array<const char*, 4> kListSql = {
     "ORDER BY UpTime DESC",
 };
 
-std::string UpTimeText(const LocalTime& t) {
-  char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
-}
-
 // The first N columns of the current row in GBK; nothing when one of them cannot be read.
 template <size_t N>
 std::optional<std::array<std::string, N>> ReadRow(SqliteStatement& statement) {
@@ -53,64 +46,97 @@ std::optional<std::array<std::string, N>> ReadRow(SqliteStatement& statement) {
   return row;
 }
 
+// Keeps the reason of a failure for a caller that asked for it, and says the call failed.
+bool Fail(std::string* errorText, std::string reason) {
+  if (errorText != nullptr) *errorText = std::move(reason);
+  return false;
+}
+
+// The engine's reason, or where the engine has none, ours.
+std::string Reason(const SqliteConnection& db) {
+  return db.ErrorText().empty() ? std::string("the log's text cannot be read") : db.ErrorText();
+}
+
+constexpr char kNotStorable[] = "an invoice code or number that is no GBK text";
+
 }  // namespace
 
 UploadLog::UploadLog(const std::string& programDir, Clock now)
     : databasePath(programDir + kUploadLogFileName), clock(std::move(now)) {}
 
-bool UploadLog::FindEntry(const std::string& fpdm, const std::string& fphm,
-                          const std::string& fpState, std::string& upTime,
-                          std::string& upSeq) const {
+LogLookup UploadLog::FindEntry(const std::string& fpdm, const std::string& fphm,
+                               const std::string& fpState, std::string& upTime, std::string& upSeq,
+                               std::string* errorText) const {
   auto code = ToStoredText(fpdm);
   auto number = ToStoredText(fphm);
-  if (!code || !number) return false;
+  if (!code || !number) {
+    Fail(errorText, kNotStorable);
+    return LogLookup::kFailed;
+  }
   SqliteConnection db(databasePath, kOpenFlags);
   SqliteStatement select(db, kFindSql);
-  if (!select.IsReady() || !select.Bind({*code, *number})) return false;
+  if (!select.IsReady() || !select.Bind({*code, *number})) {
+    Fail(errorText, Reason(db));
+    return LogLookup::kFailed;
+  }
   bool found = false;
-  while (select.Next() == SqliteStatement::Step::kRow) {
+  for (;;) {
+    switch (select.Next()) {
+      case SqliteStatement::Step::kDone:
+        return found ? LogLookup::kHeld : LogLookup::kNotHeld;
+      case SqliteStatement::Step::kFailed:
+        Fail(errorText, Reason(db));
+        return LogLookup::kFailed;
+      case SqliteStatement::Step::kRow:
+        break;
+    }
     auto row = ReadRow<3>(select);
-    if (!row) break;
+    if (!row) {
+      Fail(errorText, Reason(db));
+      return LogLookup::kFailed;
+    }
     auto& [time, sequence, state] = *row;
     upTime = std::move(time);
     upSeq = std::move(sequence);
     if (state == fpState) found = true;
   }
-  return found;
 }
 
-void UploadLog::RecordExport(const std::string& fpdm, const std::string& fphm,
-                             const std::string& fpState, const std::string& upSeq) const {
-  std::string upTime = UpTimeText(clock());
+bool UploadLog::RecordExport(const std::string& fpdm, const std::string& fphm,
+                             const std::string& fpState, const std::string& upSeq,
+                             std::string* errorText) const {
+  std::string upTime = TimeStampText(clock());
   auto code = ToStoredText(fpdm);
   auto number = ToStoredText(fphm);
   auto state = ToStoredText(fpState);
   auto sequence = ToStoredText(upSeq);
-  if (!code || !number || !state || !sequence) return;
+  if (!code || !number || !state || !sequence) return Fail(errorText, kNotStorable);
   const std::vector<std::string_view> values = {*code, *number, *state, upTime, *sequence};
   SqliteConnection db(databasePath, kOpenFlags);
   // The write lock comes before the lookup, so that two exports of one invoice at the same
   // moment cannot both find no row and each add one. Leaving early rolls back on close.
-  if (!db.Execute("BEGIN IMMEDIATE")) return;
+  if (!db.Execute("BEGIN IMMEDIATE")) return Fail(errorText, Reason(db));
   SqliteStatement update(db, kUpdateSql);
   if (!update.IsReady() || !update.Bind(values) || update.Next() != SqliteStatement::Step::kDone) {
-    return;
+    return Fail(errorText, Reason(db));
   }
   if (db.Changes() == 0) {
     SqliteStatement insert(db, kInsertSql);
     if (!insert.IsReady() || !insert.Bind(values) ||
         insert.Next() != SqliteStatement::Step::kDone) {
-      return;
+      return Fail(errorText, Reason(db));
     }
   }
-  db.Execute("COMMIT");
+  if (!db.Execute("COMMIT")) return Fail(errorText, Reason(db));
+  return true;
 }
 
 bool UploadLog::ListEntries(const std::string& codeFilter, const std::string& numberFilter,
-                            const std::function<void(const LogEntry&)>& consumer) const {
+                            const std::function<void(const LogEntry&)>& consumer,
+                            std::string* errorText) const {
   auto code = ToStoredText(codeFilter);
   auto number = ToStoredText(numberFilter);
-  if (!code || !number) return false;
+  if (!code || !number) return Fail(errorText, "a filter that is no GBK text");
   // A filter is left out only when it has no characters at all: a blank is a value.
   bool byCode = !codeFilter.empty();
   bool byNumber = !numberFilter.empty();
@@ -119,18 +145,18 @@ bool UploadLog::ListEntries(const std::string& codeFilter, const std::string& nu
   if (byNumber) filters.push_back(*number);
   SqliteConnection db(databasePath, kOpenFlags);
   SqliteStatement select(db, kListSql[byCode * 2 + byNumber]);
-  if (!select.IsReady() || !select.Bind(filters)) return false;
+  if (!select.IsReady() || !select.Bind(filters)) return Fail(errorText, Reason(db));
   for (;;) {
     switch (select.Next()) {
       case SqliteStatement::Step::kDone:
         return true;
       case SqliteStatement::Step::kFailed:
-        return false;
+        return Fail(errorText, Reason(db));
       case SqliteStatement::Step::kRow:
         break;
     }
     auto row = ReadRow<4>(select);
-    if (!row) return false;
+    if (!row) return Fail(errorText, Reason(db));
     auto& [fpState, fpdm, fphm, upTime] = *row;
     consumer(LogEntry{std::move(fpState), std::move(fpdm), std::move(fphm), std::move(upTime)});
   }

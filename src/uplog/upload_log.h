@@ -21,38 +21,47 @@ struct LogEntry {
   std::string upTime;
 };
 
+// What a lookup of the log found for an invoice.
+enum class LogLookup {
+  kHeld,     // a row holds the invoice in the state asked for
+  kNotHeld,  // no row, or rows in other states only
+  kFailed,   // the log could not be read
+};
+
 // Every operation opens the database, does its work and closes it before it returns; nothing
 // is kept between calls, so the two threads and other processes may call at once (a lock held
-// by another connection is waited for, up to a few seconds). Every failure (no file, a file
-// that is no database or lacks the table, a lock that stays, a text that is no GBK) is
-// absorbed silently: nothing is shown or thrown, and the result says how far the call got.
+// by another connection is waited for, up to a few seconds). Nothing is shown or thrown: a
+// failure (no file, a file that is no database or lacks the table, a lock that stays, a text
+// that is no GBK) comes back as the result, with the reason in `errorText` when one is given.
 // The log never creates the file or the table. All texts in and out are GBK.
 class UploadLog {
  public:
-  // Where RecordExport takes the time of an export from.
-  using Clock = std::function<LocalTime()>;
-
   // programDir ends with the path separator.
   explicit UploadLog(const std::string& programDir, Clock now = LocalNow);
 
-  // True when a row for the invoice code fpdm and number fphm holds the state fpState
-  // (exact bytes). upTime and upSeq receive UpTime and UpSeq of the last row read for the
-  // pair, whatever its state, and keep their values when there is no row or the read fails.
-  bool FindEntry(const std::string& fpdm, const std::string& fphm, const std::string& fpState,
-                 std::string& upTime, std::string& upSeq) const;
+  // kHeld when a row for the invoice code fpdm and number fphm holds the state fpState
+  // (exact bytes), kNotHeld when none does. upTime and upSeq receive UpTime and UpSeq of the
+  // last row read for the pair, whatever its state, and keep their values when there is no
+  // row. kFailed when the log could not be read; what was handed back then is not to be
+  // trusted.
+  LogLookup FindEntry(const std::string& fpdm, const std::string& fphm, const std::string& fpState,
+                      std::string& upTime, std::string& upSeq,
+                      std::string* errorText = nullptr) const;
 
   // Records an export made now: the pair's row gets fpState, the current local time
   // ("YYYY-MM-DD HH:MM:SS") and upSeq; a pair without a row gets a new one. Of several rows
-  // for one pair, only the first is updated. On failure nothing is written.
-  void RecordExport(const std::string& fpdm, const std::string& fphm, const std::string& fpState,
-                    const std::string& upSeq) const;
+  // for one pair, only the first is updated. False when the row could not be written, and
+  // then nothing is.
+  bool RecordExport(const std::string& fpdm, const std::string& fphm, const std::string& fpState,
+                    const std::string& upSeq, std::string* errorText = nullptr) const;
 
   // Hands consumer, one at a time and latest UpTime first, each row whose FPDM equals
   // codeFilter and whose FPHM equals numberFilter; an empty filter (length 0) selects every
   // value. True when the rows ran to the end; false after a failure, when the rows handed
   // over before it stay with the consumer.
   bool ListEntries(const std::string& codeFilter, const std::string& numberFilter,
-                   const std::function<void(const LogEntry&)>& consumer) const;
+                   const std::function<void(const LogEntry&)>& consumer,
+                   std::string* errorText = nullptr) const;
 
   // programDir + "Uplog.mdb".
   const std::string& DatabasePath() const { return databasePath; }

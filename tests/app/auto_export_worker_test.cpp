@@ -6,10 +6,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "app/workstation.h"
+#include "log_sql.h"
 #include "memory_file_system.h"
 #include "platform/code_page.h"
 #include "stand_in_disk.h"
@@ -42,11 +44,12 @@ class AutoExportWorkerTest : public testing::Test {
   // A new Workstation in place of the last, bound to the stand-in.
   void Open(milliseconds interval) {
     workstation.reset();
-    workstation =
-        std::make_unique<Workstation>(stand.ProgramDir(), view, messages, prompt, uiThread, TestNow,
-                                      WorkstationOptions{&files, "/out", interval});
+    workstation = std::make_unique<Workstation>(
+        stand.ProgramDir(), view, messages, prompt, uiThread, TestNow,
+        WorkstationOptions{
+            .fileSystem = &files, .outputDir = "/out", .autoExportInterval = interval});
     prompt.workstation = workstation.get();
-    ASSERT_TRUE(workstation->BindLibrary());
+    ASSERT_TRUE(workstation->BindLibrary().Succeeded());
   }
 
   std::string SetIni() const { return stand.Program().Read("set.ini"); }
@@ -81,9 +84,32 @@ TEST_F(AutoExportWorkerTest, TheFirstPassComesAfterOneFullWaitOnTheWorkersThread
   EXPECT_EQ(shown.Shown(), std::vector<ShownMessage>{});
 }
 
+TEST_F(AutoExportWorkerTest, EachPassOfTheWorkerIsToldAndTheModeIsKeptWhenAsked) {
+  std::mutex mutex;
+  std::vector<Outcome> passes;
+  workstation = std::make_unique<Workstation>(
+      stand.ProgramDir(), view, messages, prompt, uiThread, TestNow,
+      WorkstationOptions{.fileSystem = &files,
+                         .outputDir = "/out",
+                         .autoExportInterval = kInterval,
+                         .autoPassEnded = [&](const Outcome& outcome) {
+                           std::lock_guard lock(mutex);
+                           passes.push_back(outcome);
+                         }});
+  prompt.workstation = workstation.get();
+  ASSERT_TRUE(workstation->BindLibrary().Succeeded());
+  workstation->SwitchToAutomatic(ModeStorage::kKeep);
+  ASSERT_TRUE(files.WaitForWrites(3, kPatience));
+  workstation->ExitProgram();
+  std::lock_guard lock(mutex);
+  ASSERT_FALSE(passes.empty());
+  EXPECT_EQ(passes.front().tally.exported, 3);
+  EXPECT_EQ(SetIni(), "");
+}
+
 TEST_F(AutoExportWorkerTest, SwitchingToAutomaticAgainStartsNoSecondWorker) {
-  // Without a log every pass writes every file again, so each pass shows whose it was.
-  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  // A log that forgets makes every pass write every file again, so each shows whose it was.
+  ASSERT_TRUE(RunOnLog(stand.Program().File("Uplog.mdb"), kLogForgetsEveryRow));
   workstation->SwitchToAutomatic();
   workstation->SwitchToAutomatic();
   ASSERT_TRUE(files.WaitForWrites(3, kPatience));
@@ -97,7 +123,7 @@ TEST_F(AutoExportWorkerTest, SwitchingToAutomaticAgainStartsNoSecondWorker) {
 
 TEST_F(AutoExportWorkerTest, SwitchingToManualWhileTheWorkerWaitsEndsItAtOnce) {
   Open(kNoPass);
-  workstation->InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
+  workstation->InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
   ASSERT_EQ(view.rows.size(), 4u);
   workstation->SwitchToAutomatic();
   // Returns at once, not after the worker's wait.
@@ -126,9 +152,14 @@ TEST_F(AutoExportWorkerTest, AnInvoiceGoesOutOncePerStateAndAgainWhenVoidedToday
   // The passes run on the test's thread while the worker waits.
   Open(kNoPass);
   workstation->SwitchToAutomatic();
-  workstation->AutoExportPass();
-  workstation->AutoExportPass();
+  Outcome first = workstation->AutoExportPass();
+  Outcome second = workstation->AutoExportPass();
   EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;");
+  EXPECT_TRUE(first.Succeeded());
+  EXPECT_EQ(first.listed, 3);
+  EXPECT_EQ(first.tally.exported, 3);
+  EXPECT_EQ(second.tally.exported, 0);
+  EXPECT_EQ(second.tally.skipped, 3);
 
   stand.WriteInvoices({Invoice("00000001", "03", kToday, kToday), Invoice("00000002", "01", kToday),
                        Invoice("00000003", "00", kToday)});
@@ -138,18 +169,40 @@ TEST_F(AutoExportWorkerTest, AnInvoiceGoesOutOncePerStateAndAgainWhenVoidedToday
   EXPECT_NE(files.Writes().back().bytes.find("<fpbz>1</fpbz>\r\n<zfrq>2024-03-15</zfrq>"),
             std::string::npos);
   std::string upTime, upSeq;
-  EXPECT_TRUE(workstation->Log().FindEntry(kCode, "00000001", "03", upTime, upSeq));
+  EXPECT_EQ(workstation->Log().FindEntry(kCode, "00000001", "03", upTime, upSeq), LogLookup::kHeld);
   EXPECT_EQ(upSeq, "02");
 }
 
-TEST_F(AutoExportWorkerTest, WithoutALogEveryPassExportsEveryInvoiceAsTheFirst) {
+TEST_F(AutoExportWorkerTest, WithoutALogNoPassExportsAnythingAndEachSaysWhy) {
   std::filesystem::remove(stand.Program().File("Uplog.mdb"));
   Open(kNoPass);
   workstation->SwitchToAutomatic();
-  workstation->AutoExportPass();
-  workstation->AutoExportPass();
-  EXPECT_EQ(files.Names(),
-            "00000001_01;00000002_01;00000003_01;00000001_01;00000002_01;00000003_01;");
+  for (int pass = 0; pass < 2; ++pass) {
+    Outcome outcome = workstation->AutoExportPass();
+    EXPECT_EQ(outcome.failure, Failure::kUploadLogUnusable);
+    EXPECT_EQ(outcome.message.text,
+              Gbk("上传日志无法使用，本次自动导出未完成：unable to open database file"));
+    EXPECT_EQ(outcome.tally.left, 3);
+  }
+  EXPECT_EQ(files.Names(), "");
+  EXPECT_EQ(shown.Shown(), std::vector<ShownMessage>{});
+}
+
+// Two exporters on one program directory would replace each other's files: while one
+// exports, a pass of another leaves its work to the next pass, and a manual export says so.
+TEST_F(AutoExportWorkerTest, AnotherExportUnderWayTakesItsTurnFirst) {
+  Open(kNoPass);
+  workstation->InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
+  FileLock other(stand.Program().File("Uplog.mdb.lock"));
+  ASSERT_EQ(other.TryLock(), FileLock::Result::kLocked);
+  workstation->SwitchToAutomatic();
+  EXPECT_EQ(workstation->AutoExportPass().failure, Failure::kExportBusy);
+  workstation->SwitchToManual();
+  workstation->InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
+  EXPECT_EQ(workstation->ExportListed(false).failure, Failure::kExportBusy);
+  EXPECT_EQ(shown.Shown(),
+            std::vector<ShownMessage>{Message("另一个导出正在进行，请稍后再试", "提示")});
+  EXPECT_EQ(files.Names(), "");
 }
 
 TEST_F(AutoExportWorkerTest, ARefusedStoredPasswordIsAskedForOnTheUserInterfaceThreadEachPass) {
@@ -166,7 +219,8 @@ TEST_F(AutoExportWorkerTest, ARefusedStoredPasswordIsAskedForOnTheUserInterfaceT
   EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>(3, StandInDisk::kNumber));
   EXPECT_EQ(prompt.threads, std::vector<std::thread::id>(3, std::this_thread::get_id()));
   EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;");
-  EXPECT_EQ(SetIni(), "[set]\n661551234567=47104710\nupmode=0\n");
+  EXPECT_EQ(SetIni().substr(0, SetIni().find("[RefusedPassword]")),
+            "[set]\n661551234567=47104710\nupmode=0\n");
 }
 
 TEST_F(AutoExportWorkerTest, APasswordRequestPendingAtTheSwitchToManualIsDropped) {
@@ -218,7 +272,7 @@ TEST_P(StopDuringAPass, EndsTheWorker) {
   c.stop(*workstation);
   EXPECT_EQ(files.Names(), c.written);
   EXPECT_EQ(workstation->AutoMode(), c.autoModeAfter);
-  workstation->InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
+  workstation->InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
   if (c.released) {
     EXPECT_EQ(shown.Shown(), (std::vector<ShownMessage>{Message("初始化程序失败", "提示")}));
   } else {

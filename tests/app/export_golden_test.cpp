@@ -55,7 +55,7 @@ class ExportGoldenTest : public testing::Test {
     setenv("SKP_DISK_DIR", disk.Path().c_str(), 1);
     ASSERT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
     prompt.workstation = &workstation;
-    ASSERT_TRUE(workstation.BindLibrary());
+    ASSERT_TRUE(workstation.BindLibrary().Succeeded());
   }
 
   // Every file in the output directory is named for one of `exports` ("fphm_sequence") and
@@ -89,13 +89,13 @@ class ExportGoldenTest : public testing::Test {
       prompt,
       uiThread,
       TestNow,
-      WorkstationOptions{&RealFileSystem(), OutputDir(), std::chrono::hours(1)}};
+      WorkstationOptions{.outputDir = OutputDir(), .autoExportInterval = std::chrono::hours(1)}};
 };
 
 TEST_F(ExportGoldenTest, ManualExportAndItsRepeats) {
-  workstation.InvoiceQuery(kFixtureCode, "1", "4", nullptr, nullptr, false);
+  workstation.InvoiceQuery(InvoiceSelection::ByNumber(kFixtureCode, "1", "4"));
   ASSERT_EQ(view.rows.size(), 4u);
-  const ShownMessage done = Message("导出完毕", "提示");
+  const ShownMessage done{Gbk("导出完毕\n已导出4张发票，文件在 ") + OutputDir(), Gbk("提示")};
 
   workstation.ExportListed(false);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{done});

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "platform/code_page.h"
@@ -24,19 +26,27 @@ class WorkstationQueryTest : public testing::Test {
  protected:
   void SetUp() override {
     prompt.workstation = &workstation;
+    ASSERT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
     stand.WriteDisk("autoStartDate=20240301\n");
     stand.WriteInvoices({Invoice("00000001", "00", "20240310"),
                          Invoice("00000002", "01", "20240312"),
                          Invoice("00000003", "00", "20240315")});
-    ASSERT_TRUE(workstation.BindLibrary());
+    ASSERT_TRUE(workstation.BindLibrary().Succeeded());
   }
 
-  void QueryByDate() {
-    workstation.InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
-  }
-  void QueryToday() { workstation.InvoiceQuery(nullptr, nullptr, nullptr, kToday, kToday, true); }
+  void QueryByDate() { workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)); }
+  void QueryToday() { workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday)); }
 
   std::string SetIni() const { return stand.Program().Read("set.ini"); }
+  // set.ini without the memory of refused passwords.
+  std::string SetSection() const {
+    const std::string text = SetIni();
+    return text.substr(0, text.find("[RefusedPassword]"));
+  }
+  // The wrong passwords the stand-in has counted since the last right one.
+  static std::string DiskFailures() {
+    return ReadFile(std::string(std::getenv("SKP_DISK_DIR")) + "/state.ini");
+  }
 
   StandInDisk stand;
   RecordingListView view;
@@ -62,7 +72,6 @@ TEST_F(WorkstationQueryTest, ManualQueryListsEveryInvoiceWithItsState) {
 }
 
 TEST_F(WorkstationQueryTest, RowsShowTheExportStateTheLogHolds) {
-  ASSERT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
   UploadLog log(stand.ProgramDir(), [] { return LocalTime{2024, 3, 15, 10, 20, 30}; });
   log.RecordExport(kCode, "00000001", "00", "01");
   log.RecordExport(kCode, "00000003", "00", "02");
@@ -83,12 +92,24 @@ TEST_F(WorkstationQueryTest, RowsShowTheExportStateTheLogHolds) {
             (std::vector<std::string>{"00000001", "00000003", "00000004", "00000006"}));
 }
 
+TEST_F(WorkstationQueryTest, AnUnreadableLogIsAskedOnceAndTheRowsSayTheirStateIsUnknown) {
+  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  Outcome outcome = workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
+  EXPECT_EQ(outcome.failure, Failure::kUploadLogUnusable);
+  EXPECT_EQ(outcome.listed, 3);
+  const ShownMessage message =
+      Message("上传日志无法读取，发票的导出状态未知：unable to open database file", "提示");
+  EXPECT_EQ(outcome.message, message);
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{message});
+  for (const Row& row : view.rows) EXPECT_EQ(row[4], Gbk("未知"));
+}
+
 TEST_F(WorkstationQueryTest, QueryByNumberRange) {
-  workstation.InvoiceQuery(kCode, "2", "3", nullptr, nullptr, false);
+  workstation.InvoiceQuery(InvoiceSelection::ByNumber(kCode, "2", "3"));
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(view.rows, (std::vector<Row>{UnexportedRow(1, "负票", "00000002"),
                                          UnexportedRow(2, "正票", "00000003")}));
-  workstation.InvoiceQuery("144001900112", "1", "3", nullptr, nullptr, false);
+  workstation.InvoiceQuery(InvoiceSelection::ByNumber("144001900112", "1", "3"));
   EXPECT_EQ(view.rows, std::vector<Row>{});
   EXPECT_EQ(workstation.Invoices().size(), 0u);
 }
@@ -96,22 +117,29 @@ TEST_F(WorkstationQueryTest, QueryByNumberRange) {
 TEST_F(WorkstationQueryTest, EachFailureStopsWithItsMessageAndLeavesTheListAlone) {
   struct Case {
     std::string disk;  // disk.ini
+    Failure failure;
     std::string message;
+    bool shownInManualMode;
     bool shownInAutomaticMode;
   };
   const std::string number = std::string("number=") + StandInDisk::kNumber + "\n";
   const Case cases[] = {
-      {"[disk]\n", Gbk("没有税控盘接入电脑"), false},
-      {"[disk]\ndisklist=0~661551234567~\n", Gbk("没有税控盘接入电脑"), false},
-      {"[disk]\ndisklist=1~661551234567\n", Gbk("税控盘非法"), false},
-      {"[disk]\n" + number + "kinds=0,2\n", Gbk("税控盘不支持机动车行业"), false},
-      {"[disk]\n" + number + "authtext=5qorv^20240301qorv^0qorv~\n", Gbk("税控盘不支持机动车行业"),
+      {"[disk]\n", Failure::kNoDisk, Gbk("没有税控盘接入电脑"), true, false},
+      {"[disk]\ndisklist=0~661551234567~\n", Failure::kNoDisk, Gbk("没有税控盘接入电脑"), true,
        false},
-      {"[disk]\n" + number + "queryresult=183\n", Gbk("没有查询到对应的发票信息，信息代码[00B7]"),
-       false},
-      {"[disk]\n" + number + "tries=0\n", Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), true},
-      // Another disk's number: AuthPassword answers with an error code, and nothing is said.
-      {"[disk]\n" + number + "disklist=1~999999999999~\n", "", false},
+      {"[disk]\ndisklist=1~661551234567\n", Failure::kIllegalDisk, Gbk("税控盘非法"), true, false},
+      {"[disk]\n" + number + "kinds=0,2\n", Failure::kNotMotorVehicle,
+       Gbk("税控盘不支持机动车行业"), true, false},
+      {"[disk]\n" + number + "authtext=5qorv^20240301qorv^0qorv~\n", Failure::kNotMotorVehicle,
+       Gbk("税控盘不支持机动车行业"), true, false},
+      {"[disk]\n" + number + "queryresult=183\n", Failure::kDeviceError,
+       Gbk("没有查询到对应的发票信息，信息代码[00B7]"), true, false},
+      {"[disk]\n" + number + "tries=0\n", Failure::kPasswordLocked,
+       Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), true, true},
+      // Another disk's number: AuthPassword answers with an error code, which nobody is shown
+      // but the outcome tells.
+      {"[disk]\n" + number + "disklist=1~999999999999~\n", Failure::kDeviceError,
+       Gbk("税控盘密码认证出现错误，错误码[00A1]。"), false, false},
   };
   QueryByDate();
   const std::vector<Row> rows = view.rows;
@@ -122,10 +150,13 @@ TEST_F(WorkstationQueryTest, EachFailureStopsWithItsMessageAndLeavesTheListAlone
     stand.WriteDiskIni(c.disk);
     for (bool automatic : {false, true}) {
       std::vector<ShownMessage> before = messages.Shown();
-      workstation.InvoiceQuery(nullptr, nullptr, nullptr, automatic ? kToday : "20240301", kToday,
-                               automatic);
+      Outcome outcome =
+          workstation.InvoiceQuery(automatic ? InvoiceSelection::Automatic(kToday)
+                                             : InvoiceSelection::ByDate("20240301", kToday));
+      EXPECT_EQ(outcome.failure, c.failure);
+      EXPECT_EQ(outcome.message, (ShownMessage{c.message, Gbk("提示")}));
       std::vector<ShownMessage> expected = before;
-      if (!c.message.empty() && (!automatic || c.shownInAutomaticMode)) {
+      if (automatic ? c.shownInAutomaticMode : c.shownInManualMode) {
         expected.push_back({c.message, Gbk("提示")});
       }
       EXPECT_EQ(messages.Shown(), expected) << "automatic " << automatic;
@@ -156,7 +187,7 @@ TEST_F(WorkstationQueryTest, AWrongStoredPasswordIsAskedForAndTheAnswerStored) {
                                                        Gbk("税控盘密码认证失败。")}));
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(view.rows.size(), 3u);
-  EXPECT_EQ(SetIni(), "[set]\nupmode=0\n661551234567=47104710\n");
+  EXPECT_EQ(SetSection(), "[set]\nupmode=0\n661551234567=47104710\n");
 
   // The stored password now serves without asking.
   view.rows.clear();
@@ -173,7 +204,7 @@ TEST_F(WorkstationQueryTest, ACancelledPromptEndsTheQuerySilently) {
   EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{StandInDisk::kNumber});
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(view.rows.size(), 3u);
-  EXPECT_EQ(SetIni(), "");
+  EXPECT_EQ(SetSection(), "");
 }
 
 TEST_F(WorkstationQueryTest, AutomaticQueryKeepsTodaysIssuedAndVoidedInvoices) {
@@ -204,7 +235,77 @@ TEST_F(WorkstationQueryTest, TheWorkersPasswordRequestRunsOnTheUserInterfaceThre
   EXPECT_EQ(prompt.messages, std::vector<std::string>{Gbk("税控盘密码认证失败。")});
   EXPECT_EQ(Numbers(workstation.Invoices()), std::vector<std::string>{"00000003"});
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
-  EXPECT_EQ(SetIni(), "[set]\n661551234567=47104710\n");
+  EXPECT_EQ(SetSection(), "[set]\n661551234567=47104710\n");
+}
+
+// A disk locks itself after a few wrong passwords, and only the tax office can undo that. A
+// refused stored password is therefore sent once, and then never again without a person:
+// not by the next manual query, not by the worker's passes, not after a restart.
+TEST_F(WorkstationQueryTest, ARefusedStoredPasswordIsNeverSentAgainUntilAPersonGivesOne) {
+  stand.WriteDisk("autoStartDate=20240301\npassword=12345678\ntries=3\n");
+  stand.Program().Write("set.ini", "[set]\n661551234567=11111111\n");
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).failure,
+              Failure::kPasswordCancelled);
+    std::thread worker([this] {
+      EXPECT_EQ(workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday)).failure,
+                Failure::kPasswordCancelled);
+    });
+    ASSERT_TRUE(uiThread.RunNext(std::chrono::seconds(30)));
+    worker.join();
+  }
+  {
+    ScriptedPrompt restartedPrompt;
+    Workstation restarted(stand.ProgramDir(), view, messages, restartedPrompt, uiThread);
+    restartedPrompt.workstation = &restarted;
+    ASSERT_TRUE(restarted.BindLibrary().Succeeded());
+    EXPECT_EQ(restarted.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).failure,
+              Failure::kPasswordCancelled);
+    EXPECT_EQ(restartedPrompt.shownDiskNumbers.size(), 1u);
+  }
+  EXPECT_EQ(prompt.shownDiskNumbers.size(), 20u);
+  EXPECT_EQ(DiskFailures(), "[state]\nfailures=1\n");
+  EXPECT_EQ(SetSection(), "[set]\n661551234567=11111111\n");
+
+  // A person's right password is stored and sent from then on.
+  prompt.typed = {"12345678"};
+  EXPECT_TRUE(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).Succeeded());
+  EXPECT_TRUE(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).Succeeded());
+  EXPECT_EQ(prompt.shownDiskNumbers.size(), 21u);
+  EXPECT_EQ(SetSection(), "[set]\n661551234567=12345678\n");
+}
+
+TEST_F(WorkstationQueryTest, APasswordRefusedBeforeAndAcceptedFromThePromptIsSentAgain) {
+  stand.Program().Write("set.ini", "[set]\n661551234567=11111111\n");
+  stand.WriteDisk("autoStartDate=20240301\npassword=11111111\n");
+  Settings(stand.ProgramDir()).RememberRefusal(StandInDisk::kNumber, "11111111");
+  // The tax office has reset the disk, and the clerk gives the same password again.
+  prompt.typed = {"11111111"};
+  EXPECT_TRUE(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).Succeeded());
+  EXPECT_TRUE(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).Succeeded());
+  EXPECT_EQ(prompt.shownDiskNumbers.size(), 1u);
+}
+
+TEST_F(WorkstationQueryTest, TheWorkerGoesOnOnlyWithAPasswordTheDiskAcceptedInThatShowing) {
+  // An earlier request of this run was answered with the right password.
+  stand.Program().Write("set.ini", "[set]\n661551234567=11111111\n");
+  prompt.typed = {"47104710"};
+  std::thread first([this] { QueryToday(); });
+  ASSERT_TRUE(uiThread.RunNext(std::chrono::seconds(30)));
+  first.join();
+  ASSERT_EQ(workstation.Invoices().size(), 1u);
+
+  // The disk's password changes; the clerk types seven characters, then cancels.
+  stand.WriteDisk("autoStartDate=20240301\npassword=12345678\n");
+  prompt.typed = {"1234567"};
+  Outcome outcome;
+  std::thread second(
+      [&] { outcome = workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday)); });
+  ASSERT_TRUE(uiThread.RunNext(std::chrono::seconds(30)));
+  second.join();
+  EXPECT_EQ(outcome.failure, Failure::kPasswordCancelled);
+  EXPECT_EQ(workstation.PasswordState().password, "1234567");
+  EXPECT_EQ(DiskFailures(), "[state]\nfailures=1\n");
 }
 
 TEST_F(WorkstationQueryTest, ACancelledRequestEndsTheWorkersQuery) {
@@ -225,19 +326,21 @@ TEST(WorkstationBinding, AMissingLibraryIsReportedAndNothingIsQueried) {
   QueuedUiThread uiThread;
   Workstation workstation(program.Dir(), view, messages, prompt, uiThread);
   prompt.workstation = &workstation;
-  EXPECT_FALSE(workstation.BindLibrary());
+  EXPECT_EQ(workstation.BindLibrary().failure, Failure::kLibraryNotBound);
   const ShownMessage failed = Message("初始化程序失败", "提示");
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{failed});
 
-  workstation.InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, true);
+  EXPECT_EQ(workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday)).failure,
+            Failure::kLibraryNotBound);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{failed});
-  workstation.InvoiceQuery(nullptr, nullptr, nullptr, "20240301", kToday, false);
+  EXPECT_EQ(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).failure,
+            Failure::kLibraryNotBound);
   EXPECT_EQ(messages.Shown(), (std::vector<ShownMessage>{failed, failed}));
 
   PasswordDialogState& state = workstation.PasswordState();
   state.diskNumber = "661551234567";
   state.password = "47104710";
-  EXPECT_EQ(workstation.CheckPassword(state).message, Gbk("初始化程序失败"));
+  EXPECT_EQ(workstation.CheckPassword(state).message.text, Gbk("初始化程序失败"));
 }
 
 }  // namespace

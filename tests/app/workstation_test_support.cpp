@@ -22,9 +22,9 @@ bool ScriptedPrompt::Run(PasswordDialogState& state) {
   while (!typed.empty()) {
     state.password = typed.front();
     typed.pop_front();
-    PasswordCheckResult result = workstation->CheckPassword(state);
-    if (!result.message.empty()) messages.push_back(result.message);
-    if (result.accepted) return true;
+    Outcome result = workstation->CheckPassword(state);
+    if (!result.message.text.empty()) messages.push_back(result.message.text);
+    if (result.Succeeded()) return true;
   }
   return false;
 }

@@ -21,6 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 class CliAutoTest : public CliTest {
  protected:
@@ -56,13 +57,6 @@ TEST_F(CliAutoTest, PasswordRequestOfThePassIsAnsweredAtThePrompt) {
   EXPECT_THAT(stand.Program().Read("set.ini"), HasSubstr("661551234567=47104710"));
 }
 
-TEST_F(CliAutoTest, CancelledPasswordRequestEndsThePassWithoutExports) {
-  StorePassword("wrongpwd");
-  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
-  EXPECT_EQ(err.str(), "税控盘编号：661551234567\n税控盘密码：\n");
-  EXPECT_THAT(ExportFiles(), IsEmpty());
-}
-
 TEST_F(CliAutoTest, WorkerPassesRunAfterEachWaitUntilTheStop) {
   // Stopped at once, the worker is still in its first wait: nothing is exported.
   EXPECT_EQ(Run({"auto"}), kExitOk);
@@ -76,10 +70,17 @@ TEST_F(CliAutoTest, WorkerPassesRunAfterEachWaitUntilTheStop) {
   EXPECT_EQ(StoredMode(), "[set]\nupmode=0\n");
 }
 
-TEST_F(CliAutoTest, LockedDiskIsTheOneMessageOfAutomaticMode) {
+TEST_F(CliAutoTest, EachFailedPassOfTheWorkerIsToldAndTheProgramGoesOn) {
   stand.WriteDisk("tries=0\n");
-  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
-  EXPECT_EQ(err.str(), "提示: 税控盘无法使用，密码被锁定，请到税务局解锁\n");
+  // The main thread looks about every 50 ms: time for several passes.
+  int looks = 0;
+  stopRequested = [&] { return ++looks > 20; };
+  EXPECT_EQ(Run({"auto", "--interval-ms", "10"}), kExitOk);
+  const std::string line = "提示: 税控盘无法使用，密码被锁定，请到税务局解锁\n";
+  ASSERT_THAT(err.str(), StartsWith(line));
+  for (size_t at = 0; at < err.str().size(); at += line.size()) {
+    EXPECT_EQ(err.str().substr(at, line.size()), line);
+  }
   EXPECT_THAT(ExportFiles(), IsEmpty());
 }
 

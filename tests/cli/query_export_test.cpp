@@ -4,9 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include "cli_fixture.h"
+#include "platform/file_lock.h"
 
 namespace kelvane {
 namespace {
@@ -83,17 +88,80 @@ INSTANTIATE_TEST_SUITE_P(
         // Numbers compare as texts: 9 comes after 10.
         FormCase{{"--code", kCode, "--first", "9", "--last", "10"}, "起始号码不能大于终止号码"}));
 
-TEST_F(CliQueryTest, FailuresOfTheCoreAreItsMessagesAndStatusOne) {
-  stand.WriteDiskIni("[disk]\n");
-  EXPECT_EQ(Run({"query", "--from", "20240501", "--to", "20240531"}), kExitFailure);
-  EXPECT_EQ(err.str(), "提示: 没有税控盘接入电脑\n");
-  EXPECT_THAT(out.str(), IsEmpty());
+// Each failure of the core ends a command with status 1 and one line that names it in the
+// desktop program's words, also where the desktop program stays silent.
+struct FailureCase {
+  const char* what;
+  std::string diskIni;                 // disk.ini, or empty for the fixture's disk
+  std::string storedPassword;          // set.ini's password, or empty for none
+  std::optional<std::string> library;  // what replaces the stand-in: a path, or "" for nothing
+  std::string line;
+};
 
-  std::filesystem::remove(stand.Program().File("libskp.so"));
-  EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240531"}), kExitFailure);
-  EXPECT_EQ(err.str(), "提示: 初始化程序失败\n");
-  EXPECT_THAT(ExportFiles(), IsEmpty());
+class CliFailureTest : public CliQueryTest, public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  void SetUp() override {
+    const FailureCase& c = GetParam();
+    if (!c.diskIni.empty()) stand.WriteDiskIni(c.diskIni);
+    if (!c.storedPassword.empty()) StorePassword(c.storedPassword);
+    if (c.library) {
+      const std::string installed = stand.Program().File("libskp.so");
+      std::filesystem::remove(installed);
+      if (!c.library->empty()) std::filesystem::copy_file(*c.library, installed);
+    }
+  }
+};
+
+TEST_P(CliFailureTest, EndsWithStatusOneAndOneLineThatNamesTheFailure) {
+  const std::string prompts =
+      GetParam().storedPassword.empty()
+          ? ""
+          : std::string("税控盘编号：") + StandInDisk::kNumber + "\n税控盘密码：\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"query", "--from", "20240501", "--to", "20240531"},
+        std::vector<std::string>{"export", "--from", "20240501", "--to", "20240531"},
+        std::vector<std::string>{"auto", "--once"}}) {
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(Run(args), kExitFailure);
+    EXPECT_EQ(err.str(), prompts + GetParam().line + "\n");
+    EXPECT_THAT(out.str(), IsEmpty());
+    EXPECT_THAT(ExportFiles(), IsEmpty());
+  }
 }
+
+const std::string kNumberLine = std::string("[disk]\nnumber=") + StandInDisk::kNumber + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CliFailureTest,
+    ::testing::Values(
+        FailureCase{"LibraryMissing", "", "", "", "提示: 初始化程序失败"},
+        FailureCase{"LibraryWithoutQueryJdcFP", "", "", FAKE_SKP_WITHOUT_QUERY_PATH,
+                    "提示: 加载程序库失败"},
+        FailureCase{"NoDisk", "[disk]\n", "", {}, "提示: 没有税控盘接入电脑"},
+        FailureCase{"IllegalDisk", "[disk]\ndisklist=1~661551234567\n", "", {}, "提示: 税控盘非法"},
+        FailureCase{"Locked",
+                    kNumberLine + "tries=0\n",
+                    "",
+                    {},
+                    "提示: 税控盘无法使用，密码被锁定，请到税务局解锁"},
+        FailureCase{
+            "PasswordCancelled", "", "wrongpwd", {}, "提示: 未输入正确的税控盘密码，查询已取消"},
+        FailureCase{"AuthenticationError",
+                    kNumberLine + "disklist=1~999999999999~\n",
+                    "",
+                    {},
+                    "提示: 税控盘密码认证出现错误，错误码[00A1]。"},
+        FailureCase{"NoMotorVehicleInvoices",
+                    kNumberLine + "kinds=0,2\n",
+                    "",
+                    {},
+                    "提示: 税控盘不支持机动车行业"},
+        FailureCase{"QueryError",
+                    kNumberLine + "autoStartDate=20240101\nqueryresult=183\n",
+                    "",
+                    {},
+                    "提示: 没有查询到对应的发票信息，信息代码[00B7]"}),
+    [](const ::testing::TestParamInfo<FailureCase>& test) { return test.param.what; });
 
 TEST_F(CliQueryTest, RefusedPasswordIsAskedForUntilOneIsAcceptedAndThenStored) {
   StorePassword("wrongpwd");
@@ -119,14 +187,15 @@ TEST_F(CliQueryTest, EndOfInputAtThePasswordPromptCancelsTheQuery) {
   EXPECT_EQ(err.str(),
             "税控盘编号：661551234567\n"
             "税控盘密码：\n提示: 税控盘密码认证失败。\n"
-            "税控盘密码：\n");
+            "税控盘密码：\n"
+            "提示: 未输入正确的税控盘密码，查询已取消\n");
   EXPECT_THAT(out.str(), IsEmpty());
   EXPECT_THAT(ExportFiles(), IsEmpty());
 }
 
 TEST_F(CliQueryTest, ExportWritesTheUnexportedInvoicesAndRepeatsOnlyWhenAsked) {
   EXPECT_EQ(Run({"export", "--code", kCode, "--first", "00000009", "--last", "00000011"}), kExitOk);
-  EXPECT_EQ(err.str(), "提示: 导出完毕\n");
+  EXPECT_EQ(err.str(), "提示: 导出完毕；已导出2张发票，文件在 " + OutputPath() + "\n");
   auto rows = PrintedRows();
   ASSERT_THAT(rows, SizeIs(2));
   EXPECT_THAT(rows[0], ElementsAre("1", "正票", kCode, "00000009", "已导出", rows[0][5], "01"));
@@ -140,7 +209,7 @@ TEST_F(CliQueryTest, ExportWritesTheUnexportedInvoicesAndRepeatsOnlyWhenAsked) {
   EXPECT_THAT(ExportFiles(), SizeIs(2));
 
   EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504", "--repeat"}), kExitOk);
-  EXPECT_EQ(err.str(), "提示: 导出完毕\n");
+  EXPECT_EQ(err.str(), "提示: 导出完毕；已导出2张发票，文件在 " + OutputPath() + "\n");
   EXPECT_THAT(PrintedRows(),
               ElementsAre(ElementsAre("1", "正票", kCode, "00000009", "已导出", testing::_, "02"),
                           ElementsAre("2", "负票", kCode, "00000011", "已导出", testing::_, "02")));
@@ -151,7 +220,8 @@ TEST_F(CliQueryTest, ExportThatCannotWriteKeepsTheRowsAndFails) {
   // A plain file where the output directory belongs.
   std::ofstream(OutputPath()) << "in the way";
   EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitFailure);
-  EXPECT_THAT(err.str(), StartsWith("提示: 导出完毕\n"));
+  EXPECT_THAT(err.str(), StartsWith("提示: 导出完毕；已导出0张发票，文件在 " + OutputPath() +
+                                    "；有2张发票未能写入："));
   EXPECT_THAT(PrintedRows(),
               ElementsAre(ElementsAre("1", "正票", kCode, "00000009", "未导出", "", ""),
                           ElementsAre("2", "负票", kCode, "00000011", "未导出", "", "")));
@@ -161,6 +231,21 @@ TEST_F(CliQueryTest, ExportThatCannotWriteKeepsTheRowsAndFails) {
   // Once the cause is gone the same command succeeds.
   std::filesystem::remove(OutputPath());
   EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitOk);
+  EXPECT_THAT(ExportFiles(), SizeIs(2));
+}
+
+TEST_F(CliQueryTest, AnExportWaitsForAnotherUnderWayAndSaysSo) {
+  auto other = std::make_unique<FileLock>(stand.Program().File("Uplog.mdb.lock"));
+  ASSERT_EQ(other->TryLock(), FileLock::Result::kLocked);
+  // Long enough for the query before the export to end, even under a sanitizer.
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    other.reset();
+  });
+  EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitOk);
+  releaser.join();
+  EXPECT_THAT(err.str(),
+              StartsWith("kelvane-cli: 另一个导出正在进行，等待其结束……\n提示: 导出完毕"));
   EXPECT_THAT(ExportFiles(), SizeIs(2));
 }
 
@@ -183,9 +268,23 @@ TEST_F(CliQueryTest, LogListsTheExportsWithTheViewersFilters) {
   EXPECT_THAT(out.str(), IsEmpty());
 
   std::filesystem::remove(stand.Program().File("Uplog.mdb"));
-  EXPECT_EQ(Run({"log"}), kExitOk);
+  EXPECT_EQ(Run({"log"}), kExitFailure);
   EXPECT_THAT(out.str(), IsEmpty());
-  EXPECT_THAT(err.str(), IsEmpty());
+  EXPECT_EQ(err.str(), "提示: 上传日志无法读取：unable to open database file\n");
+}
+
+TEST_F(CliQueryTest, AnUnreadableLogMakesTheStatesUnknownAndNothingIsExported) {
+  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  for (const char* command : {"query", "export"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Run({command, "--from", "20240501", "--to", "20240504"}), kExitFailure);
+    EXPECT_THAT(PrintedRows(),
+                ElementsAre(ElementsAre("1", "正票", kCode, "00000009", "未知", "", ""),
+                            ElementsAre("2", "负票", kCode, "00000011", "未知", "", "")));
+    EXPECT_EQ(err.str(),
+              "提示: 上传日志无法读取，发票的导出状态未知：unable to open database file\n");
+    EXPECT_THAT(ExportFiles(), IsEmpty());
+  }
 }
 
 TEST_F(CliTest, InitCreatesTheLogOnlyWhereThereIsNone) {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cli/query_form.h"
+#include "cli/query_options.h"
 #include "cli_fixture.h"
 
 namespace kelvane {

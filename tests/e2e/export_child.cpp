@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     std::string upTime, upSeq;
     log.FindEntry(record.fpdm, record.fphm, record.fpstate, upTime, upSeq);
     std::string error;
-    if (!exporter.ExportInvoice(record, upSeq, &error)) {
+    if (exporter.ExportInvoice(record, upSeq, &error) != ExportResult::kExported) {
       std::fprintf(stderr, "export of %s failed: %s\n", record.fphm.c_str(), error.c_str());
       return 1;
     }

@@ -6,6 +6,8 @@
 
 #include "export/export_document.h"
 #include "export_test_support.h"
+#include "log_sql.h"
+#include "uplog/create_upload_log.h"
 
 namespace kelvane {
 namespace {
@@ -41,15 +43,41 @@ TEST_F(AutoExport, AnInvoiceVoidedSinceItsExportGoesOutAgainWithTheNextSequence)
   EXPECT_EQ(Pass(log.Log()), "");
 }
 
-TEST_F(AutoExport, WithoutALogEveryPassExportsEveryInvoiceAsTheFirst) {
-  TempDir emptyProgramDir;
-  UploadLog missing(emptyProgramDir.Dir());
-  InvoiceExporter unlogged(missing, files, "/out", TestTime);
-  for (int pass = 0; pass < 2; ++pass) {
+// An invoice that may have gone out already must not go out again: once the log fails, the
+// pass leaves the rest undone, and asks the log nothing more.
+TEST_F(AutoExport, AFailingLogLeavesTheRestOfThePassUndone) {
+  struct Case {
+    const char* what;
+    bool missing;     // no log at all
+    const char* sql;  // else this on an empty log
+    std::string written;
+    int unrecorded;
+    int left;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing", true, nullptr, "", 0, 2, "unable to open database file"},
+      {"refusing writes", false, kLogRefusesWrites, "A_1_01;", 1, 1, "the log refuses writes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir programDir;
+    UploadLog broken(programDir.Dir());
+    if (!c.missing) {
+      ASSERT_TRUE(CreateUploadLog(broken.DatabasePath(), nullptr));
+      ASSERT_TRUE(RunOnLog(broken.DatabasePath(), c.sql));
+    }
+    InvoiceExporter brokenExporter(broken, files, "/out", TestTime);
     files.ClearWrites();
-    ExportPendingInvoices(
-        invoices, [] { return true; }, missing, unlogged);
-    EXPECT_EQ(Written(files), "A_1_01;B_2_01;");
+    ExportTally tally = ExportPendingInvoices(
+        InvoiceList{Invoice("A", "1"), Invoice("B", "2")}, [] { return true; }, broken,
+        brokenExporter);
+    EXPECT_EQ(Written(files), c.written);
+    EXPECT_EQ(tally.exported, 0);
+    EXPECT_EQ(tally.unrecorded, c.unrecorded);
+    EXPECT_EQ(tally.left, c.left);
+    EXPECT_EQ(tally.logError, c.reason);
+    EXPECT_TRUE(tally.LogUnusable());
   }
 }
 

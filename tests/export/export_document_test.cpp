@@ -62,7 +62,8 @@ TEST(ExportInvoice, WritesTheFileByteForByteIntoANewDirectoryAndRecordsIt) {
   const std::string outputDir = dir.File("OutPutFile");
   InvoiceExporter exporter(log.Log(), RealFileSystem(), outputDir, TestTime);
   std::string error;
-  ASSERT_TRUE(exporter.ExportInvoice(GoldenInvoice(), "01", &error)) << error;
+  ASSERT_EQ(exporter.ExportInvoice(GoldenInvoice(), "01", &error), ExportResult::kExported)
+      << error;
   EXPECT_EQ(Listing(outputDir), std::string(kGoldenName) + ";");
   const std::string expected = Fixture(kGoldenName);
   ASSERT_FALSE(expected.empty());
@@ -119,6 +120,54 @@ TEST(BuildExportDocument, ReadsBackThroughAnIndependentParser) {
   xmlFreeDoc(doc);
 }
 
+TEST(WellFormedText, ReplacesControlsAndDropsWhatIsNoGbkCharacter) {
+  struct Case {
+    std::string field;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"plain <&> text\t\r\n", "plain <&> text\t\r\n"},
+      {Gbk("张三"), Gbk("张三")},
+      {"a\x01"
+       "b\x1F"
+       "c\x7F",
+       "a b c\x7F"},
+      // A lone lead byte at the end would swallow the "<" of the end tag.
+      {"abc\xB4", "abc"},
+      {Gbk("张") + "\xB4", Gbk("张")},
+      // A lead byte whose next byte cannot follow it: the lead goes, the next byte stays.
+      {"\x81<b", "<b"},
+      {"\x81\x30", "0"},
+      {"x\x80y\xFFz", "xyz"},
+      {"\xB4\xB4\xB4", "\xB4\xB4"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WellFormedText(c.field), c.text) << GbkToUtf8Lossy(c.field);
+  }
+}
+
+// Whatever bytes the device hands over, the file reads back as GBK XML, each value whole.
+TEST(BuildExportDocument, EveryDocumentIsWellFormedWhateverTheFieldsHold) {
+  const std::string hostile[] = {
+      "\x01\x02\x08\x0B\x0C\x1B\x1F", "abc\xB4",          "\xB4",    "\x81<",      "\xFF\x80",
+      std::string("\x81\x00x", 3),    Gbk("张") + "\xFE", "]]>\x81", "&\x1F<\xA1",
+  };
+  for (const std::string& bytes : hostile) {
+    for (int pos = 0; pos < InvoiceRecord::kFieldCount; ++pos) {
+      InvoiceRecord record = Invoice("144001700110", "00012345");
+      record.Field(pos) = bytes;
+      const std::string text = BuildExportDocument(record);
+      xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+      ASSERT_NE(doc, nullptr) << InvoiceRecord::kFieldNames[pos] << " = " << GbkToUtf8Lossy(bytes);
+      std::vector<xmlNode*> fields = ChildElements(ChildElements(xmlDocGetRootElement(doc))[0]);
+      EXPECT_EQ(fields.size(), static_cast<size_t>(InvoiceRecord::kFieldCount));
+      xmlFreeDoc(doc);
+    }
+  }
+}
+
 TEST(NewSequence, IsTheLeadingIntegerPlusOneWithAtLeastTwoDigits) {
   const struct {
     const char* previous;
@@ -162,9 +211,9 @@ TEST(ExportInvoice, ReplacesAFileOfTheSameName) {
   InvoiceExporter exporter(log.Log(), RealFileSystem(), dir.Path(), TestTime);
   InvoiceRecord record = Invoice("1", "2");
   record.bz = "first";
-  ASSERT_TRUE(exporter.ExportInvoice(record, "0"));
+  ASSERT_EQ(exporter.ExportInvoice(record, "0"), ExportResult::kExported);
   record.bz = "second";
-  ASSERT_TRUE(exporter.ExportInvoice(record, ""));
+  ASSERT_EQ(exporter.ExportInvoice(record, ""), ExportResult::kExported);
   const std::string name = "taxML_JDCXSFP_440101123456789_14401060000_20240306_1_2_01.xml";
   EXPECT_EQ(dir.Listing(), name + ";");
   EXPECT_NE(dir.Read(name).find("<bz>second</bz>\r\n"), std::string::npos);
@@ -181,12 +230,13 @@ TEST(ExportInvoice, AFailedWriteRecordsNothingAndTheNextTrySucceeds) {
   MemoryExport run;
   run.files.FailWrites("_1_2_");
   std::string error;
-  EXPECT_FALSE(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
+  EXPECT_EQ(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error),
+            ExportResult::kFileNotWritten);
   EXPECT_EQ(error, "No space left on device");
   EXPECT_TRUE(run.files.Files().empty());
   EXPECT_EQ(run.log.Row("1", "2"), "none");
   run.files.StopFailing();
-  EXPECT_TRUE(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
+  EXPECT_EQ(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error), ExportResult::kExported);
   EXPECT_EQ(run.log.Row("1", "2"), "00 01");
 }
 
@@ -196,12 +246,13 @@ TEST(ExportInvoice, AnOutputPathTakenByAFileFailsCleanlyUntilItIsGone) {
   dir.Write("OutPutFile", "not a directory");
   InvoiceExporter exporter(log.Log(), RealFileSystem(), dir.File("OutPutFile"), TestTime);
   std::string error;
-  EXPECT_FALSE(exporter.ExportInvoice(Invoice("1", "2"), "0", &error));
+  EXPECT_EQ(exporter.ExportInvoice(Invoice("1", "2"), "0", &error), ExportResult::kFileNotWritten);
   EXPECT_EQ(error, "Not a directory");
   EXPECT_EQ(dir.Listing(), "OutPutFile;");
   EXPECT_EQ(log.Row("1", "2"), "none");
   std::filesystem::remove(dir.File("OutPutFile"));
-  EXPECT_TRUE(exporter.ExportInvoice(Invoice("1", "2"), "0", &error)) << error;
+  EXPECT_EQ(exporter.ExportInvoice(Invoice("1", "2"), "0", &error), ExportResult::kExported)
+      << error;
   EXPECT_EQ(Listing(dir.File("OutPutFile")),
             "taxML_JDCXSFP_440101123456789_14401060000_20240306_1_2_01.xml;");
   EXPECT_EQ(log.Row("1", "2"), "00 01");
@@ -212,10 +263,16 @@ TEST(ExportInvoice, RefusesFieldsThatWouldLeadOutOfTheOutputDirectory) {
   InvoiceRecord climbing = Invoice("1", "2");
   climbing.nsrsbh = "../../etc";
   InvoiceRecord withZero = Invoice("1", std::string("2\0/x", 4));
-  for (const InvoiceRecord& record : {withSlash, climbing, withZero}) {
+  // Bytes that no GBK text holds make a name that no reader takes whole.
+  InvoiceRecord withControl = Invoice("1", "2\x01");
+  InvoiceRecord withLoneLead = Invoice("1\xB4", "2");
+  InvoiceRecord withBadPair = Invoice("1", "\x81\x30");
+  for (const InvoiceRecord& record :
+       {withSlash, climbing, withZero, withControl, withLoneLead, withBadPair}) {
     MemoryExport run;
     std::string error;
-    EXPECT_FALSE(run.exporter.ExportInvoice(record, "0", &error)) << record.fpdm;
+    EXPECT_EQ(run.exporter.ExportInvoice(record, "0", &error), ExportResult::kFileNotWritten)
+        << record.fpdm;
     EXPECT_EQ(error, "Invalid argument");
     EXPECT_TRUE(run.files.Files().empty());
     EXPECT_EQ(run.log.Row(record.fpdm, record.fphm), "none");

@@ -103,6 +103,13 @@ class MainDialogTest : public testing::Test {
   }
 
   // The export files written, as "number_sequence".
+  // The closing message of a manual export that wrote `count` files.
+  ShownMessage ExportDone(int count) const {
+    return {
+        Gbk("导出完毕\n已导出") + std::to_string(count) + Gbk("张发票，文件在 ") + output.Path(),
+        Gbk("提示")};
+  }
+
   std::set<std::string> Exported() const {
     std::set<std::string> files;
     std::error_code error;
@@ -246,7 +253,7 @@ TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
   List(*dialog)->SetCellText(1, 4, Gbk("已导出"));  // as if the log held it
   List(*dialog)->SetCellText(1, 6, "01");
   Click(*dialog, "export");
-  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message("导出完毕", "提示")});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{ExportDone(2)});
   EXPECT_EQ(RowStates(*dialog),
             (std::vector<std::string>{"00000001 已导出 time 01", "00000002 已导出 - 01",
                                       "00000003 已导出 time 01"}));
@@ -260,7 +267,7 @@ TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
   messages.Clear();
   Click(*dialog, "allowRepeat");
   Click(*dialog, "export");
-  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message("导出完毕", "提示")});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{ExportDone(3)});
   EXPECT_EQ(RowStates(*dialog),
             (std::vector<std::string>{"00000001 已导出 time 02", "00000002 已导出 time 02",
                                       "00000003 已导出 time 02"}));

@@ -19,11 +19,11 @@ namespace {
 class PasswordDialogTest : public testing::Test {
  protected:
   // The check answers from `answers`, one per OK, and records what it was asked.
-  PasswordCheckResult Check(PasswordDialogState& asked) {
+  Outcome Check(PasswordDialogState& asked) {
     checked.push_back(asked.password);
-    PasswordCheckResult result = answers.front();
+    Outcome result = answers.front();
     answers.pop_front();
-    if (result.accepted) asked.authResult = -1;
+    if (result.Succeeded()) asked.authResult = -1;
     return result;
   }
 
@@ -50,7 +50,7 @@ class PasswordDialogTest : public testing::Test {
     });
   }
 
-  std::deque<PasswordCheckResult> answers;
+  std::deque<Outcome> answers;
   std::vector<std::string> checked;
   RecordingMessages messages;
   PasswordDialog dialog{[this](PasswordDialogState& asked) { return Check(asked); }, messages};
@@ -66,7 +66,7 @@ TEST_F(PasswordDialogTest, ShowsTheDiskNumberReadOnlyAndThePasswordMasked) {
 }
 
 TEST_F(PasswordDialogTest, StaysOpenAfterARefusalAndClosesOnAcceptance) {
-  answers = {{false, Gbk("税控盘密码认证失败。")}, {true, ""}};
+  answers = {Failed(Failure::kPasswordRefused, Gbk("税控盘密码认证失败。")), Outcome{}};
   TypeAndConfirm({"11111111", QStringLiteral("密码正确")});
   EXPECT_TRUE(dialog.Run(state));
   EXPECT_EQ(seenTitle, QStringLiteral("欢迎使用税控盘"));
@@ -77,7 +77,7 @@ TEST_F(PasswordDialogTest, StaysOpenAfterARefusalAndClosesOnAcceptance) {
 }
 
 TEST_F(PasswordDialogTest, CancelReturnsFalseAndTheNextShowingStartsFromTheLastPassword) {
-  answers = {{false, Gbk("口令长度为8个字符，请重新输入。")}};
+  answers = {Failed(Failure::kPasswordRefused, Gbk("口令长度为8个字符，请重新输入。"))};
   TypeAndConfirm({"1234567"});
   EXPECT_FALSE(dialog.Run(state));
   EXPECT_EQ(state.password, "1234567");
@@ -89,7 +89,7 @@ TEST_F(PasswordDialogTest, CancelReturnsFalseAndTheNextShowingStartsFromTheLastP
 }
 
 TEST_F(PasswordDialogTest, CharactersWithoutAGbkFormAreSentAsQuestionMarks) {
-  answers = {{false, ""}};
+  answers = {Failed(Failure::kPasswordRefused, "")};
   TypeAndConfirm({QStringLiteral("abc😀defg")});
   EXPECT_FALSE(dialog.Run(state));
   EXPECT_EQ(checked, std::vector<std::string>{"abc?defg"});

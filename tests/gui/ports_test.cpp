@@ -23,6 +23,7 @@ namespace {
 struct SeenBox {
   QString title;
   QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
 // Closes the next message box once it is open, noting what it showed.
@@ -32,6 +33,7 @@ void CloseNextBox(SeenBox* seen) {
     ASSERT_NE(box, nullptr);
     seen->title = box->windowTitle();
     seen->text = box->text();
+    seen->icon = box->icon();
     box->button(QMessageBox::Ok)->click();
   });
 }
@@ -47,6 +49,11 @@ TEST(MessageBoxesTest, AnEmptyCaptionShowsTheApplicationName) {
   CloseNextBox(&seen);
   boxes.ShowMessage(Gbk("导出完毕"), Gbk("提示"));
   EXPECT_EQ(seen.title, QStringLiteral("提示"));
+  EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+
+  CloseNextBox(&seen);
+  boxes.ShowWarning(Gbk("导出完毕"), Gbk("提示"));
+  EXPECT_EQ(seen.icon, QMessageBox::Warning);
 }
 
 TEST(MessageBoxesTest, AnotherThreadsBoxIsShownOnTheUiThreadAndWaitedFor) {

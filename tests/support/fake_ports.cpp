@@ -6,7 +6,7 @@ namespace kelvane {
 
 void PrintTo(const ShownMessage& message, std::ostream* out) {
   *out << "{\"" << GbkToUtf8Lossy(message.text) << "\", \"" << GbkToUtf8Lossy(message.caption)
-       << "\"}";
+       << "\"" << (message.warning ? ", warning" : "") << "}";
 }
 
 ShownMessage Message(const char* text, const char* caption) { return {Gbk(text), Gbk(caption)}; }
@@ -14,6 +14,12 @@ ShownMessage Message(const char* text, const char* caption) { return {Gbk(text),
 void RecordingMessages::ShowMessage(const std::string& text, const std::string& caption) {
   std::lock_guard lock(mutex);
   shown.push_back({text, caption});
+  threads.push_back(std::this_thread::get_id());
+}
+
+void RecordingMessages::ShowWarning(const std::string& text, const std::string& caption) {
+  std::lock_guard lock(mutex);
+  shown.push_back({text, caption, true});
   threads.push_back(std::this_thread::get_id());
 }
 

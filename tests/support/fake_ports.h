@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/outcome.h"
 #include "app/ports.h"
 
 namespace kelvane {
@@ -30,11 +31,8 @@ class RecordingListView : public InvoiceListView {
   std::vector<Row> rows;
 };
 
-struct ShownMessage {
-  std::string text;  // GBK
-  std::string caption;
-  bool operator==(const ShownMessage&) const = default;
-};
+// A message box as shown, in GBK.
+using ShownMessage = MessageBoxText;
 
 // Failures show messages readable, in UTF-8.
 void PrintTo(const ShownMessage& message, std::ostream* out);
@@ -46,6 +44,7 @@ ShownMessage Message(const char* text, const char* caption = "");
 class RecordingMessages : public MessagePort {
  public:
   void ShowMessage(const std::string& text, const std::string& caption) override;
+  void ShowWarning(const std::string& text, const std::string& caption) override;
   std::vector<ShownMessage> Shown();
   std::vector<std::thread::id> Threads();
   void Clear();

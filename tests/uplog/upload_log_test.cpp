@@ -86,7 +86,7 @@ MATCHER_P4(IsEntry, fpState, fpdm, fphm, upTime, "") {
 
 TEST_F(UploadLogTest, EmptyTableFindsNothingAndListsNothing) {
   std::string upTime = "kept", upSeq = "kept too";
-  EXPECT_FALSE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  EXPECT_EQ(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq), LogLookup::kNotHeld);
   EXPECT_EQ(upTime, "kept");
   EXPECT_EQ(upSeq, "kept too");
   EXPECT_THAT(List("", ""), IsEmpty());
@@ -97,7 +97,7 @@ TEST_F(UploadLogTest, FirstExportAddsOneFullRowAndSecondUpdatesIt) {
   EXPECT_THAT(AllRows(log.DatabasePath()),
               ElementsAre(Row{"3200121140", "00000001", "00", "2012-05-03 09:04:07", "01"}));
   std::string upTime, upSeq;
-  EXPECT_TRUE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  EXPECT_EQ(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq), LogLookup::kHeld);
   EXPECT_EQ(upTime, "2012-05-03 09:04:07");
   EXPECT_EQ(upSeq, "01");
 
@@ -110,12 +110,12 @@ TEST_F(UploadLogTest, FirstExportAddsOneFullRowAndSecondUpdatesIt) {
 TEST_F(UploadLogTest, RowInAnotherStateIsNotFoundButHandsBackTimeAndSequence) {
   log.RecordExport("3200121140", "00000001", "00", "04");
   std::string upTime, upSeq;
-  EXPECT_FALSE(log.FindEntry("3200121140", "00000001", "03", upTime, upSeq));
+  EXPECT_EQ(log.FindEntry("3200121140", "00000001", "03", upTime, upSeq), LogLookup::kNotHeld);
   EXPECT_EQ(upTime, "2012-05-03 09:04:07");
   EXPECT_EQ(upSeq, "04");
   // Another invoice of the same code, or the same number under another code, is not this one.
-  EXPECT_FALSE(log.FindEntry("3200121140", "00000002", "00", upTime, upSeq));
-  EXPECT_FALSE(log.FindEntry("3200121141", "00000001", "00", upTime, upSeq));
+  EXPECT_EQ(log.FindEntry("3200121140", "00000002", "00", upTime, upSeq), LogLookup::kNotHeld);
+  EXPECT_EQ(log.FindEntry("3200121141", "00000001", "00", upTime, upSeq), LogLookup::kNotHeld);
 }
 
 TEST_F(UploadLogTest, NullColumnsReadAsEmptyText) {
@@ -124,11 +124,11 @@ TEST_F(UploadLogTest, NullColumnsReadAsEmptyText) {
           "INSERT INTO Uplog (FPDM, FPHM, FPState) VALUES ('3200121140', '00000001', '00');"
           "INSERT INTO Uplog (FPDM, FPHM) VALUES ('3200121140', '00000002')");
   std::string upTime = "old", upSeq = "old";
-  EXPECT_TRUE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  EXPECT_EQ(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq), LogLookup::kHeld);
   EXPECT_EQ(upTime, "");
   EXPECT_EQ(upSeq, "");
   upTime = upSeq = "old";
-  EXPECT_FALSE(log.FindEntry("3200121140", "00000002", "00", upTime, upSeq));
+  EXPECT_EQ(log.FindEntry("3200121140", "00000002", "00", upTime, upSeq), LogLookup::kNotHeld);
   EXPECT_EQ(upTime, "");
   EXPECT_EQ(upSeq, "");
   EXPECT_THAT(List("", "00000002"), ElementsAre(IsEntry("", "3200121140", "00000002", "")));
@@ -188,14 +188,14 @@ TEST_F(UploadLogTest, QuotesAndInjectionAttemptsAreMatchedLiterally) {
   };
   for (const std::string& text : hostile) {
     std::string upTime, upSeq;
-    EXPECT_FALSE(log.FindEntry(text, text, "00", upTime, upSeq)) << text;
-    EXPECT_FALSE(log.FindEntry("3200121140", text, "00", upTime, upSeq)) << text;
+    EXPECT_EQ(log.FindEntry(text, text, "00", upTime, upSeq), LogLookup::kNotHeld) << text;
+    EXPECT_EQ(log.FindEntry("3200121140", text, "00", upTime, upSeq), LogLookup::kNotHeld) << text;
     EXPECT_THAT(List(text, ""), IsEmpty()) << text;
     EXPECT_THAT(List("", text), IsEmpty()) << text;
     EXPECT_THAT(List("3200121140", text), IsEmpty()) << text;
 
     log.RecordExport(text, text, text, text);
-    EXPECT_TRUE(log.FindEntry(text, text, text, upTime, upSeq)) << text;
+    EXPECT_EQ(log.FindEntry(text, text, text, upTime, upSeq), LogLookup::kHeld) << text;
     EXPECT_EQ(upSeq, text);
     EXPECT_THAT(List(text, text), ElementsAre(IsEntry(text, text, text, "2012-05-03 09:04:07")));
   }
@@ -210,7 +210,7 @@ TEST_F(UploadLogTest, GbkTextsAreStoredAsUtf8AndReadBackAsGbk) {
   EXPECT_THAT(AllRows(log.DatabasePath()),
               ElementsAre(Row{"代码'一", "号码", "作废", "2012-05-03 09:04:07", "01"}));
   std::string upTime, upSeq;
-  EXPECT_TRUE(log.FindEntry(code, number, Gbk("作废"), upTime, upSeq));
+  EXPECT_EQ(log.FindEntry(code, number, Gbk("作废"), upTime, upSeq), LogLookup::kHeld);
   EXPECT_THAT(List(code, number), ElementsAre(IsEntry(Gbk("作废"), code, number, upTime)));
 }
 
@@ -220,7 +220,7 @@ TEST_F(UploadLogTest, TextThatIsNoGbkIsNeitherWrittenNorLookedUp) {
   log.RecordExport("3200121140", "00000001", "00", "\xFF");
   EXPECT_THAT(AllRows(log.DatabasePath()), IsEmpty());
   std::string upTime, upSeq;
-  EXPECT_FALSE(log.FindEntry(cutOff, "00000001", "00", upTime, upSeq));
+  EXPECT_EQ(log.FindEntry(cutOff, "00000001", "00", upTime, upSeq), LogLookup::kFailed);
   EXPECT_THAT(List(cutOff, "", false), IsEmpty());
 }
 
@@ -234,10 +234,10 @@ TEST_F(UploadLogTest, ValuesTheProgramDidNotWriteReadAsText) {
       "INSERT INTO Uplog VALUES ('3200121140', '00000002', X'3033', X'41FF42', "
       "'\xF0\x9F\x98\x80 \xE4\xB8')");
   std::string upTime, upSeq;
-  EXPECT_TRUE(log.FindEntry("3200121140", "00000001", "0", upTime, upSeq));
+  EXPECT_EQ(log.FindEntry("3200121140", "00000001", "0", upTime, upSeq), LogLookup::kHeld);
   EXPECT_EQ(upTime, "20120503.5");
   EXPECT_EQ(upSeq, "7");
-  EXPECT_TRUE(log.FindEntry("3200121140", "00000002", "03", upTime, upSeq));
+  EXPECT_EQ(log.FindEntry("3200121140", "00000002", "03", upTime, upSeq), LogLookup::kHeld);
   EXPECT_EQ(upTime, "A?B");
   EXPECT_EQ(upSeq, "? ?");
   EXPECT_THAT(List("", "00000002"), ElementsAre(IsEntry("03", "3200121140", "00000002", "A?B")));
@@ -249,7 +249,7 @@ TEST_F(UploadLogTest, SeveralRowsOfOnePairUpdateTheFirstAndReportTheLast) {
           "INSERT INTO Uplog VALUES ('3200121140', '00000001', '00', 't1', '01');"
           "INSERT INTO Uplog VALUES ('3200121140', '00000001', '03', 't2', '02')");
   std::string upTime, upSeq;
-  EXPECT_TRUE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  EXPECT_EQ(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq), LogLookup::kHeld);
   EXPECT_EQ(upTime, "t2");
   EXPECT_EQ(upSeq, "02");
 
@@ -265,22 +265,23 @@ TEST(UploadLogClock, RecordsTheLocalTimeToTheSecond) {
   ASSERT_TRUE(CreateUploadLog(log.DatabasePath(), nullptr));
   log.RecordExport("3200121140", "00000001", "00", "01");
   std::string upTime, upSeq;
-  ASSERT_TRUE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  ASSERT_EQ(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq), LogLookup::kHeld);
   EXPECT_THAT(upTime, ::testing::MatchesRegex("20[0-9]{2}-[01][0-9]-[0-3][0-9] "
                                               "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]"));
 }
 
-// Every way the file can be unusable: each operation stays silent, reports nothing found,
+// Every way the file can be unusable: each operation fails with the reason, shows nothing,
 // and leaves the file (or its absence) exactly as it was.
 struct BrokenFile {
   const char* name;
   std::optional<std::string> bytes;  // nothing: no file at all
   const char* sql;                   // run on the file after writing the bytes
+  const char* reason;
 };
 
 class UploadLogBrokenFileTest : public ::testing::TestWithParam<BrokenFile> {};
 
-TEST_P(UploadLogBrokenFileTest, EveryOperationIsSilentAndTouchesNothing) {
+TEST_P(UploadLogBrokenFileTest, EveryOperationFailsWithTheReasonAndTouchesNothing) {
   TempDir dir;
   UploadLog log(dir.Dir());
   const std::string path = log.DatabasePath();
@@ -293,13 +294,20 @@ TEST_P(UploadLogBrokenFileTest, EveryOperationIsSilentAndTouchesNothing) {
   };
   const auto before = contents();
 
-  std::string upTime = "kept", upSeq = "kept";
-  EXPECT_FALSE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  std::string upTime = "kept", upSeq = "kept", error;
+  EXPECT_EQ(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq, &error),
+            LogLookup::kFailed);
+  EXPECT_EQ(error, GetParam().reason);
   EXPECT_EQ(upTime, "kept");
   EXPECT_EQ(upSeq, "kept");
-  log.RecordExport("3200121140", "00000001", "00", "01");
+  error.clear();
+  EXPECT_FALSE(log.RecordExport("3200121140", "00000001", "00", "01", &error));
+  EXPECT_EQ(error, GetParam().reason);
   bool called = false;
-  EXPECT_FALSE(log.ListEntries("", "", [&](const LogEntry&) { called = true; }));
+  error.clear();
+  EXPECT_FALSE(log.ListEntries(
+      "", "", [&](const LogEntry&) { called = true; }, &error));
+  EXPECT_EQ(error, GetParam().reason);
   EXPECT_FALSE(log.ListEntries("3200121140", "00000001", [&](const LogEntry&) { called = true; }));
   EXPECT_FALSE(called);
 
@@ -310,13 +318,15 @@ TEST_P(UploadLogBrokenFileTest, EveryOperationIsSilentAndTouchesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UploadLogBrokenFileTest,
-    ::testing::Values(BrokenFile{"Missing", std::nullopt, nullptr},
-                      BrokenFile{"NotADatabase", std::string(4096, 'x'), nullptr},
-                      BrokenFile{"EmptyFile", std::string(), nullptr},
-                      BrokenFile{"NoTable", std::nullopt, "CREATE TABLE Other (FPDM TEXT)"},
-                      BrokenFile{
-                          "ColumnMissing", std::nullopt,
-                          "CREATE TABLE Uplog (FPDM TEXT, FPHM TEXT, UpTime TEXT, UpSeq TEXT)"}),
+    ::testing::Values(
+        BrokenFile{"Missing", std::nullopt, nullptr, "unable to open database file"},
+        BrokenFile{"NotADatabase", std::string(4096, 'x'), nullptr, "file is not a database"},
+        BrokenFile{"EmptyFile", std::string(), nullptr, "no such table: Uplog"},
+        BrokenFile{"NoTable", std::nullopt, "CREATE TABLE Other (FPDM TEXT)",
+                   "no such table: Uplog"},
+        BrokenFile{"ColumnMissing", std::nullopt,
+                   "CREATE TABLE Uplog (FPDM TEXT, FPHM TEXT, UpTime TEXT, UpSeq TEXT)",
+                   "no such column: FPState"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(UploadLogTest, WaitsForALockHeldByAnotherConnection) {
@@ -327,7 +337,7 @@ TEST_F(UploadLogTest, WaitsForALockHeldByAnotherConnection) {
   other.Exec("COMMIT");
   exporter.join();
   std::string upTime, upSeq;
-  EXPECT_TRUE(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq));
+  EXPECT_EQ(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq), LogLookup::kHeld);
 }
 
 TEST_F(UploadLogTest, TwoThreadsRecordAndFindAtOnce) {
@@ -341,8 +351,12 @@ TEST_F(UploadLogTest, TwoThreadsRecordAndFindAtOnce) {
       // Both threads also export one shared invoice: it must stay a single row.
       own.RecordExport("shared", "00000001", "00", std::to_string(i));
       std::string upTime, upSeq;
-      if (!own.FindEntry(code, number, "00", upTime, upSeq) || upSeq != "01") ++failures;
-      if (!own.FindEntry("shared", "00000001", "00", upTime, upSeq)) ++failures;
+      if (own.FindEntry(code, number, "00", upTime, upSeq) != LogLookup::kHeld || upSeq != "01") {
+        ++failures;
+      }
+      if (own.FindEntry("shared", "00000001", "00", upTime, upSeq) != LogLookup::kHeld) {
+        ++failures;
+      }
     }
   };
   std::thread first(work, "3200121140");

@@ -1,4 +1,4 @@
-#include "uplog/log_listing.h"
+#include "app/log_listing.h"
 
 #include <utility>
 
@@ -32,10 +32,14 @@ std::vector<LogRow> LogListing::Finish(bool complete) && {
 }
 
 std::vector<LogRow> ListLog(const UploadLog& log, const std::string& codeFilter,
-                            const std::string& numberFilter) {
+                            const std::string& numberFilter, std::optional<std::string>* failure) {
   LogListing listing;
-  bool complete =
-      log.ListEntries(codeFilter, numberFilter, [&](const LogEntry& entry) { listing.Add(entry); });
+  std::string error;
+  bool complete = log.ListEntries(
+      codeFilter, numberFilter, [&](const LogEntry& entry) { listing.Add(entry); }, &error);
+  if (failure != nullptr) {
+    *failure = complete ? std::nullopt : std::optional<std::string>(std::move(error));
+  }
   return std::move(listing).Finish(complete);
 }
 

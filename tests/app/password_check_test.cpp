@@ -1,4 +1,4 @@
-#include "taxdisk/password_check.h"
+#include "app/password_check.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class PasswordCheckTest : public testing::Test {
                     std::to_string(tries) + "\n");
   }
 
-  PasswordCheckResult Check(const std::string& password) {
+  Outcome Check(const std::string& password) {
     state.password = password;
     return CheckPassword(state, library, settings);
   }
@@ -37,9 +37,9 @@ class PasswordCheckTest : public testing::Test {
 };
 
 TEST_F(PasswordCheckTest, AnAcceptedPasswordIsStoredForTheDisk) {
-  PasswordCheckResult result = Check("47104710");
-  EXPECT_TRUE(result.accepted);
-  EXPECT_EQ(result.message, "");
+  Outcome result = Check("47104710");
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(result.message.text, "");
   EXPECT_EQ(state.authResult, -1);
   EXPECT_EQ(state.authText, "5qorv^20240301qorv^0qorv^0qorv~");
   EXPECT_EQ(SetIni(), "[Set]\n661551234567=47104710\n");
@@ -52,48 +52,52 @@ TEST_F(PasswordCheckTest, OnlyEightBytesAreSentToTheDisk) {
   state.authResult = 7;
   for (const char* password : {"", "4710471", "471047100", "\xCB\xB0\xBF\xD8\xC3\xDC"}) {
     SCOPED_TRACE(password);
-    PasswordCheckResult result = Check(password);
-    EXPECT_FALSE(result.accepted);
-    EXPECT_EQ(result.message, Gbk("口令长度为8个字符，请重新输入。"));
+    Outcome result = Check(password);
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_EQ(result.message.text, Gbk("口令长度为8个字符，请重新输入。"));
     EXPECT_EQ(state.authResult, 7);
   }
-  EXPECT_TRUE(Check("47104710").accepted);
+  EXPECT_TRUE(Check("47104710").Succeeded());
 }
 
 TEST_F(PasswordCheckTest, FourDoubleByteCharactersMakeEightBytes) {
   stand.WriteDisk("password=税控密码\n");
   std::string password = Gbk("税控密码");
   ASSERT_EQ(password.size(), 8u);
-  EXPECT_TRUE(Check(password).accepted);
+  EXPECT_TRUE(Check(password).Succeeded());
   EXPECT_EQ(SetIni(), "[Set]\n661551234567=" + password + "\n");
 }
 
 TEST_F(PasswordCheckTest, ARefusalSaysWhyAndKeepsTheLastAcceptedKinds) {
-  ASSERT_TRUE(Check("47104710").accepted);
+  ASSERT_TRUE(Check("47104710").Succeeded());
   const std::string kinds = state.authText;
   struct Case {
     int tries;
     std::string diskNumber;
     int authResult;
+    Failure failure;
     std::string message;
   };
   const Case cases[] = {
-      {5, StandInDisk::kNumber, 4, Gbk("税控盘密码认证失败。")},
-      {1, StandInDisk::kNumber, 0, Gbk("税控盘密码锁定，请到税务局解锁。")},
-      {0, StandInDisk::kNumber, 0, Gbk("税控盘密码锁定，请到税务局解锁。")},
-      {5, "999999999999", 0xA1, Gbk("税控盘密码认证出现错误，错误码[00A1]。")},
+      {5, StandInDisk::kNumber, 4, Failure::kPasswordRefused, Gbk("税控盘密码认证失败。")},
+      {1, StandInDisk::kNumber, 0, Failure::kPasswordLocked,
+       Gbk("税控盘密码锁定，请到税务局解锁。")},
+      {0, StandInDisk::kNumber, 0, Failure::kPasswordLocked,
+       Gbk("税控盘密码锁定，请到税务局解锁。")},
+      {5, "999999999999", 0xA1, Failure::kDeviceError,
+       Gbk("税控盘密码认证出现错误，错误码[00A1]。")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(GbkToUtf8Lossy(c.message));
     // The right password clears the disk's count of wrong ones.
     WriteDisk(5);
     state.diskNumber = StandInDisk::kNumber;
-    ASSERT_TRUE(Check("47104710").accepted);
+    ASSERT_TRUE(Check("47104710").Succeeded());
     WriteDisk(c.tries);
     state.diskNumber = c.diskNumber;
-    PasswordCheckResult result = Check("12345678");
-    EXPECT_FALSE(result.accepted);
-    EXPECT_EQ(result.message, c.message);
+    Outcome result = Check("12345678");
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_EQ(result.message, (MessageBoxText{c.message, Gbk("提示")}));
     EXPECT_EQ(state.authResult, c.authResult);
     EXPECT_EQ(state.authText, kinds);
     EXPECT_EQ(state.password, "12345678");
@@ -103,9 +107,9 @@ TEST_F(PasswordCheckTest, ARefusalSaysWhyAndKeepsTheLastAcceptedKinds) {
 
 TEST_F(PasswordCheckTest, AnUnboundLibraryIsNotCalled) {
   library.Release();
-  PasswordCheckResult result = Check("47104710");
-  EXPECT_FALSE(result.accepted);
-  EXPECT_EQ(result.message, Gbk("初始化程序失败"));
+  Outcome result = Check("47104710");
+  EXPECT_EQ(result.failure, Failure::kLibraryNotBound);
+  EXPECT_EQ(result.message.text, Gbk("初始化程序失败"));
   EXPECT_EQ(state.authResult, 0);
   EXPECT_EQ(SetIni(), "");
 }

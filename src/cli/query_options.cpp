@@ -1,6 +1,5 @@
-#include "cli/query_form.h"
+#include "cli/query_options.h"
 
-#include "cli/session.h"
 #include "platform/code_page.h"
 
 namespace kelvane {
@@ -74,35 +73,6 @@ std::optional<QueryForm> ReadQueryForm(const ParsedOptions& options, std::string
     *field = std::move(*text);
   }
   return form;
-}
-
-std::string QueryFormMessage(const QueryForm& form) {
-  if (form.byDate) {
-    return form.dateFrom > form.dateTo ? Gbk("起始日期不能大于终止日期") : std::string();
-  }
-  if (form.invoiceCode.empty()) return Gbk("请输入发票代码");
-  if (form.numberFrom.empty()) return Gbk("请输入起始发票号码");
-  if (form.numberTo.empty()) return Gbk("请输入终止发票号码");
-  if (form.numberFrom > form.numberTo) return Gbk("起始号码不能大于终止号码");
-  return {};
-}
-
-bool SubmitQuery(Session& session, const QueryForm& form) {
-  std::string message = QueryFormMessage(form);
-  if (!message.empty()) {
-    session.Messages().ShowMessage(message, "");
-    return false;
-  }
-  Workstation& station = session.Station();
-  if (!station.BindLibrary()) return false;
-  if (form.byDate) {
-    station.InvoiceQuery(nullptr, nullptr, nullptr, form.dateFrom.c_str(), form.dateTo.c_str(),
-                         false);
-  } else {
-    station.InvoiceQuery(form.invoiceCode.c_str(), form.numberFrom.c_str(), form.numberTo.c_str(),
-                         nullptr, nullptr, false);
-  }
-  return !session.Failed();
 }
 
 }  // namespace kelvane

@@ -1,4 +1,4 @@
-#include "uplog/log_listing.h"
+#include "app/log_listing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

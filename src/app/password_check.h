@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "app/outcome.h"
+
 namespace kelvane {
 
 class Settings;
@@ -19,18 +21,13 @@ struct PasswordDialogState {
   std::string authText;    // the invoice kinds of the last accepted password
 };
 
-struct PasswordCheckResult {
-  bool accepted = false;  // the dialog closes with OK
-  std::string message;    // GBK; shown with the caption "提示" when not empty
-};
-
 // Checks state.password for state.diskNumber. A password that is not exactly 8 bytes is
 // refused without calling the library. Otherwise the library's answer goes to authResult;
 // when accepted, its kinds text goes to authText and the password is stored for the disk in
-// the settings. A refused password comes back with the message to show, and the dialog
-// stays open. While the library is unbound nothing is called and the message is the
-// binding's "初始化程序失败".
-PasswordCheckResult CheckPassword(PasswordDialogState& state, TaxDiskLibrary& library,
-                                  Settings& settings);
+// the settings. A refused password comes back as a failure whose message the dialog shows
+// (caption "提示") before it stays open: kPasswordRefused for a wrong or malformed password,
+// kPasswordLocked, kDeviceError with the device's code, or, while the library is unbound
+// and nothing is called, kLibraryNotBound with the binding's "初始化程序失败".
+Outcome CheckPassword(PasswordDialogState& state, TaxDiskLibrary& library, Settings& settings);
 
 }  // namespace kelvane

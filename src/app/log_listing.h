@@ -3,6 +3,7 @@
 // The log viewer's list: the upload log's rows as the viewer shows them, five texts each,
 // computed without any widget so that the desktop dialog and the terminal show the same.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,10 @@ class LogListing {
 
 // The viewer's rows for the log's entries whose code equals codeFilter and whose number
 // equals numberFilter (an empty filter selects every value). A log that cannot be read
-// gives the rows read before the failure, none when it could not be opened.
+// gives the rows read before the failure, none when it could not be opened, and `failure`
+// (when given) receives the reason; it is emptied when the read ran to the end.
 std::vector<LogRow> ListLog(const UploadLog& log, const std::string& codeFilter,
-                            const std::string& numberFilter);
+                            const std::string& numberFilter,
+                            std::optional<std::string>* failure = nullptr);
 
 }  // namespace kelvane
