@@ -25,9 +25,10 @@ FileLock::Result FileLock::Lock(std::string* errorText) { return Take(true, erro
 
 FileLock::Result FileLock::Take(bool wait, std::string* errorText) {
   if (held != kNotHeld) return Result::kLocked;
-  HANDLE file = ::CreateFileW(Utf8ToWide(path).value_or(std::wstring()).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      ::CreateFileW(Utf8ToWide(path).value_or(std::wstring()).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     SetError(errorText, ::GetLastError());
     return Result::kFailed;
