@@ -1,16 +1,7 @@
-#include <windows.h>
-
 #include "platform/file_lock.h"
-#include "platform/wide_text.h"
+#include "platform/windows_support.h"
 
 namespace kelvane {
-namespace {
-
-void SetError(std::string* errorText, DWORD error) {
-  if (errorText != nullptr) *errorText = "Windows error " + std::to_string(error);
-}
-
-}  // namespace
 
 FileLock::FileLock(std::string lockPath) : path(std::move(lockPath)) {}
 
@@ -25,12 +16,16 @@ FileLock::Result FileLock::Lock(std::string* errorText) { return Take(true, erro
 
 FileLock::Result FileLock::Take(bool wait, std::string* errorText) {
   if (held != kNotHeld) return Result::kLocked;
-  HANDLE file =
-      ::CreateFileW(Utf8ToWide(path).value_or(std::wstring()).c_str(), GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::optional<std::wstring> widePath = WidePath(path);
+  if (!widePath) {
+    SetWindowsError(errorText, ERROR_INVALID_NAME);
+    return Result::kFailed;
+  }
+  HANDLE file = ::CreateFileW(widePath->c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    SetError(errorText, ::GetLastError());
+    SetWindowsError(errorText, ::GetLastError());
     return Result::kFailed;
   }
   // Byte-range locks belong to the handle, so another handle of this process is excluded
@@ -41,7 +36,7 @@ FileLock::Result FileLock::Take(bool wait, std::string* errorText) {
     const DWORD error = ::GetLastError();
     ::CloseHandle(file);
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return Result::kBusy;
-    SetError(errorText, error);
+    SetWindowsError(errorText, error);
     return Result::kFailed;
   }
   held = reinterpret_cast<std::intptr_t>(file);

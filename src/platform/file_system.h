@@ -3,7 +3,11 @@
 // Whole-file reading and writing for the program's own files (settings, export files,
 // autostart entry). A write replaces the file in one step: a reader, or the file after a
 // crash, sees either the old content or all of the new, never a part.
+//
+// Paths are UTF-8 on Windows (converted to UTF-16 at each call of the system) and the
+// system's bytes on POSIX.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,23 +19,77 @@ enum class ReadResult { kRead, kMissing, kFailed };
 // kFailed when one exists but cannot be read (a directory, no permission, an I/O error).
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes);
 
-// Writes `bytes` to dir + "/" + finalName through a temporary file in the same directory
-// (whose name does not end in ".xml"), flushed to the disk before it is renamed over the
-// final name, and flushes the directory after. A new file gets `newFileMode` less the
-// umask; a replaced file keeps its mode. On failure no temporary file is left behind,
-// `errorText` (when given) receives the system's reason, and the final name keeps its old
-// content unless only the last flush of the directory failed. `dir` must not be empty and
-// `finalName` must be a plain file name: no '/', not "." or "..".
+// Who may use a file that a durable write leaves behind. Windows leaves this to the
+// directory's inherited access rules in both cases.
+enum class FileAccess {
+  kKeep,       // a new file gets 0666 less the umask; a replaced file keeps its permissions
+  kOwnerOnly,  // the file is 0600 afterwards, whether it is new or replaced
+};
+
+// Writes `bytes` to `finalName` in `dir` through a temporary file in the same directory,
+// flushed to the disk before it is renamed over the final name, and flushes the directory
+// after (FlushDirectory). On failure no temporary file is left behind, `errorText` (when
+// given) receives the system's reason, and the final name keeps its old content unless only
+// the last flush of the directory failed. `dir` must not be empty and `finalName` must be a
+// plain file name: no '/' (nor '\\' or ':' on Windows), not "." or "..".
+//
+// The temporary name is TemporaryFileName's: at most kTemporaryNameLimit bytes and never
+// longer than a final name of that length or more, so any final name the system allows can
+// be written. On Windows the rename is MoveFileEx with MOVEFILE_WRITE_THROUGH, and paths of
+// MAX_PATH characters or more are handed to the system in their extended-length form.
 bool WriteFileDurably(const std::string& dir, const std::string& finalName, std::string_view bytes,
-                      std::string* errorText, unsigned newFileMode = 0666);
+                      std::string* errorText, FileAccess access = FileAccess::kKeep);
+
+// WriteFileDurably without the flush of the directory: once it returns true the file's
+// content is on the disk, but on POSIX its new name may not survive a crash until the next
+// FlushDirectory(dir). A group of files is written with this, then the directory is flushed
+// once, before anything is recorded about them.
+bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
+                                    std::string_view bytes, std::string* errorText,
+                                    FileAccess access = FileAccess::kKeep);
+
+// Makes the directory's entries (the renames and creations in it so far) durable: fsync of
+// the directory on POSIX, where a file system that cannot flush a directory (EINVAL) counts
+// as done. On Windows a no-op that returns true: MoveFileEx with MOVEFILE_WRITE_THROUGH
+// returns only once the rename is on the disk, and NTFS writes its metadata log in order, so
+// every earlier change of the directory is durable with it.
+bool FlushDirectory(const std::string& dir, std::string* errorText);
+
+// Creates one directory level with default permissions. True when the directory exists
+// afterwards, whether this call made it or not; false as well when this call made it but
+// could not flush the parent directory (POSIX), so that the new entry may not survive a crash.
+bool CreateDirectory(const std::string& path);
+
+// The longest temporary name a durable write uses, in bytes.
+inline constexpr size_t kTemporaryNameLimit = 34;
+
+// The name of a durable write's temporary file: ".kelvane-" + the writer's process id + "-" +
+// a number + ".tmp". It does not end in the final name's extension, so nobody mistakes it for
+// a finished file, and it tells which process it belongs to.
+std::string TemporaryFileName(unsigned long processId, unsigned long number);
+
+// True when `name` is a temporary name of TemporaryFileName's form; `processId` then receives
+// the process that made it.
+bool IsTemporaryFileName(std::string_view name, unsigned long* processId);
+
+// Removes the temporary files that durable writes of processes that have ended left in `dir`
+// (killed in the middle of a write). A file whose process still runs, or whose process the
+// system cannot tell about, is left alone, and so is every file of another name. Returns how
+// many were removed; failures are not reported (what stays is tried again at the next call).
+size_t RemoveStaleTemporaryFiles(const std::string& dir);
 
 // The file operations the export goes through, so that tests can put failures in their way.
+// Each does what the free function of its name does.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual bool WriteFileDurably(const std::string& dir, const std::string& finalName,
                                 std::string_view bytes, std::string* errorText) = 0;
+  virtual bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
+                                              std::string_view bytes, std::string* errorText) = 0;
+  virtual bool FlushDirectory(const std::string& dir, std::string* errorText) = 0;
   virtual bool CreateDirectory(const std::string& path) = 0;
+  virtual size_t RemoveStaleTemporaryFiles(const std::string& dir) = 0;
 };
 
 // The operating system's file system, shared by the whole program.

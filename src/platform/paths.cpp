@@ -1,10 +1,8 @@
 #include "platform/paths.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -48,13 +46,6 @@ std::string OutputDir() {
   if (home.empty()) return {};
   while (home.size() > 1 && home.back() == '/') home.pop_back();
   return (home == "/" ? "" : home) + "/OutPutFile";
-}
-
-bool CreateDirectory(const std::string& path) {
-  if (path.empty()) return false;
-  if (::mkdir(path.c_str(), 0777) == 0) return true;
-  struct stat existing {};
-  return errno == EEXIST && ::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode);
 }
 
 }  // namespace kelvane

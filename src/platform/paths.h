@@ -24,8 +24,4 @@ std::string HomeDir();
 // trailing "/". Empty when no home directory is known.
 std::string OutputDir();
 
-// Creates one directory level with default permissions. True when the directory exists
-// afterwards, whether this call made it or not.
-bool CreateDirectory(const std::string& path);
-
 }  // namespace kelvane

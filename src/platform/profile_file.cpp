@@ -192,7 +192,8 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   return WriteFileDurably(dir.empty() ? "/" : dir, name,
-                          Rewrite(SplitLines(content), section, key, value), nullptr, 0600);
+                          Rewrite(SplitLines(content), section, key, value), nullptr,
+                          FileAccess::kOwnerOnly);
 }
 
 }  // namespace kelvane

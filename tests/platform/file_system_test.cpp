@@ -1,10 +1,13 @@
+// The file system's behaviour that both systems share; file_system_posix_test.cpp holds what
+// only POSIX has (permissions, the C library's error texts).
+
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "platform/paths.h"
+#include "process_ids.h"
 #include "temp_dir.h"
 
 namespace kelvane {
@@ -19,11 +22,28 @@ TEST(WriteFileDurably, WritesAndReplacesWithoutLeavingTemporaryFiles) {
   EXPECT_EQ(dir.Listing(), "a.xml;");
 }
 
-TEST(WriteFileDurably, MissingDirectoryFailsWithTheSystemsReason) {
+TEST(WriteFileDurably, WithoutTheDirectoryFlushTheFileIsThereAllTheSame) {
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(WriteFileWithoutDirectoryFlush(dir.Path(), "a.xml", "first", &error)) << error;
+  ASSERT_TRUE(
+      RealFileSystem().WriteFileWithoutDirectoryFlush(dir.Path(), "b.xml", "second", &error))
+      << error;
+  EXPECT_TRUE(FlushDirectory(dir.Path(), &error)) << error;
+  EXPECT_TRUE(RealFileSystem().FlushDirectory(dir.Path(), &error)) << error;
+  EXPECT_EQ(dir.Read("a.xml"), "first");
+  EXPECT_EQ(dir.Read("b.xml"), "second");
+  EXPECT_EQ(dir.Listing(), "a.xml;b.xml;");
+}
+
+TEST(WriteFileDurably, MissingDirectoryFailsWithAReason) {
   TempDir dir;
   std::string error;
   EXPECT_FALSE(WriteFileDurably(dir.File("missing"), "a.xml", "x", &error));
-  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_FALSE(WriteFileWithoutDirectoryFlush(dir.File("missing"), "a.xml", "x", &error));
+  EXPECT_FALSE(error.empty());
   EXPECT_EQ(dir.Listing(), "");
 }
 
@@ -39,14 +59,89 @@ TEST(WriteFileDurably, FailedRenameRemovesTheTemporaryFile) {
 TEST(WriteFileDurably, RefusesNamesThatAreNoPlainFileName) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("sub"));
-  for (const char* name : {"", ".", "..", "sub/a.xml", "../a.xml"}) {
+  std::vector<std::string> names = {"", ".", "..", "sub/a.xml", "../a.xml"};
+#ifdef _WIN32
+  names.insert(names.end(), {"sub\\a.xml", "a.xml:stream", "c:a.xml"});
+#endif
+  for (const std::string& name : names) {
     std::string error;
     EXPECT_FALSE(WriteFileDurably(dir.Path(), name, "x", &error)) << name;
-    EXPECT_EQ(error, "Invalid argument") << name;
+    EXPECT_FALSE(error.empty()) << name;
   }
   std::string error;
   EXPECT_FALSE(WriteFileDurably("", "a.xml", "x", &error));
   EXPECT_EQ(dir.Listing(), "sub;");
+}
+
+// Names up to the longest that file systems allow (255 bytes) are written: the temporary
+// name is never longer than such a name.
+TEST(WriteFileDurably, TheLongestLegalNamesCanBeWritten) {
+  TempDir dir;
+  for (size_t length : {34u, 35u, 243u, 250u, 254u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".xml";
+    std::string error;
+    EXPECT_TRUE(WriteFileDurably(dir.Path(), name, "x", &error)) << length << ": " << error;
+    EXPECT_EQ(dir.Read(name), "x") << length;
+    EXPECT_TRUE(WriteFileWithoutDirectoryFlush(dir.Path(), name, "y", &error))
+        << length << ": " << error;
+    EXPECT_EQ(dir.Read(name), "y") << length;
+    EXPECT_EQ(dir.Listing(), name + ";");
+    std::filesystem::remove(dir.File(name));
+  }
+}
+
+TEST(TemporaryFileName, IsShortAndTellsItsProcess) {
+  EXPECT_EQ(TemporaryFileName(4242, 7), ".kelvane-4242-7.tmp");
+  const std::string longest = TemporaryFileName(0xFFFFFFFFul, 0xFFFFFFFFul);
+  EXPECT_EQ(longest.size(), kTemporaryNameLimit);
+  unsigned long owner = 0;
+  EXPECT_TRUE(IsTemporaryFileName(longest, &owner));
+  EXPECT_EQ(owner, 0xFFFFFFFFul);
+  EXPECT_TRUE(IsTemporaryFileName(".kelvane-4242-7.tmp", &owner));
+  EXPECT_EQ(owner, 4242u);
+  EXPECT_TRUE(IsTemporaryFileName(".kelvane-1-0.tmp", nullptr));
+}
+
+TEST(TemporaryFileName, OtherNamesAreNotTaken) {
+  for (const char* name :
+       {"a.xml", ".kelvane-.tmp", ".kelvane-12.tmp", ".kelvane--3.tmp", ".kelvane-12-.tmp",
+        ".kelvane-012-3.tmp", ".kelvane-12-03.tmp", ".kelvane-x-3.tmp", ".kelvane-12-3.tmp.xml",
+        ".kelvane-12-3.tmpx", "kelvane-12-3.tmp", ".kelvane-12-3-4.tmp", ".kelvane-+12-3.tmp",
+        ".kelvane-4294967296-1.tmp", ".kelvane-12345678901-1.tmp",
+        ".taxML_JDCXSFP_1.xml.tmp-12-3"}) {
+    unsigned long owner = 99;
+    EXPECT_FALSE(IsTemporaryFileName(name, &owner)) << name;
+    EXPECT_EQ(owner, 99u) << name;
+  }
+}
+
+TEST(RemoveStaleTemporaryFiles, RemovesOnlyThoseOfEndedProcesses) {
+  TempDir dir;
+  const unsigned long ended = EndedProcessId();
+  const std::string stale = TemporaryFileName(ended, 3);
+  const std::string staleToo = TemporaryFileName(ended, 4);
+  const std::string mine = TemporaryFileName(CurrentProcessId(), 5);
+  const std::string running = TemporaryFileName(RunningProcessId(), 6);
+  for (const std::string& name : {stale, staleToo, mine, running}) dir.Write(name, "part");
+  dir.Write("a.xml", "done");
+  dir.Write(".kelvane-x-1.tmp", "someone else's");
+  std::filesystem::create_directory(dir.File(TemporaryFileName(ended, 7)));
+
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir.Path()), 2u);
+  EXPECT_FALSE(dir.Has(stale));
+  EXPECT_FALSE(dir.Has(staleToo));
+  EXPECT_TRUE(dir.Has(mine));
+  EXPECT_TRUE(dir.Has(running));
+  EXPECT_TRUE(dir.Has("a.xml"));
+  EXPECT_TRUE(dir.Has(".kelvane-x-1.tmp"));
+  EXPECT_TRUE(dir.Has(TemporaryFileName(ended, 7)));
+  EXPECT_EQ(RealFileSystem().RemoveStaleTemporaryFiles(dir.Path()), 0u);
+}
+
+TEST(RemoveStaleTemporaryFiles, MissingDirectoryRemovesNothing) {
+  TempDir dir;
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir.File("missing")), 0u);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(""), 0u);
 }
 
 TEST(ReadWholeFile, TellsMissingFromUnreadable) {
@@ -56,6 +151,7 @@ TEST(ReadWholeFile, TellsMissingFromUnreadable) {
   EXPECT_EQ(ReadWholeFile(dir.File("a"), &bytes), ReadResult::kRead);
   EXPECT_EQ(bytes, std::string("x\0y", 3));
   EXPECT_EQ(ReadWholeFile(dir.File("b"), &bytes), ReadResult::kMissing);
+  EXPECT_EQ(ReadWholeFile(dir.File("no/b"), &bytes), ReadResult::kMissing);
   EXPECT_EQ(ReadWholeFile(dir.Path(), &bytes), ReadResult::kFailed);
 }
 
@@ -67,6 +163,7 @@ TEST(CreateDirectory, SucceedsWhenTheDirectoryIsThere) {
   dir.Write("file", "x");
   EXPECT_FALSE(CreateDirectory(dir.File("file")));
   EXPECT_FALSE(CreateDirectory(dir.File("no/such")));
+  EXPECT_FALSE(CreateDirectory(""));
 }
 
 }  // namespace

@@ -121,13 +121,17 @@ TEST(ProfileWriteFile, CreatesTheFileReadableByItsOwnerOnly) {
   EXPECT_EQ(ReadProfileString(dir.File("set.ini"), "set", "123456789012", ""), "12345678");
 }
 
-TEST(ProfileWriteFile, ReplacedFileKeepsItsPermissions) {
+// set.ini holds passwords: a file that an installer or a person made readable by others is
+// made owner-only by the next write.
+TEST(ProfileWriteFile, EveryWriteMakesTheFileReadableByItsOwnerOnly) {
   TempDir dir;
   dir.Write("set.ini", "[set]\nupmode=1\n");
-  const perms mode = perms::owner_read | perms::owner_write | perms::group_read;
-  std::filesystem::permissions(dir.File("set.ini"), mode);
+  std::filesystem::permissions(dir.File("set.ini"), perms::owner_read | perms::owner_write |
+                                                        perms::group_read | perms::others_read);
   ASSERT_TRUE(WriteProfileString(dir.File("set.ini"), "set", "upmode", "0"));
-  EXPECT_EQ(std::filesystem::status(dir.File("set.ini")).permissions() & perms::all, mode);
+  EXPECT_EQ(std::filesystem::status(dir.File("set.ini")).permissions() & perms::all,
+            perms::owner_read | perms::owner_write);
+  EXPECT_EQ(dir.Read("set.ini"), "[set]\nupmode=0\n");
 }
 
 TEST(ProfileWriteFile, RefusesWhatWouldNotStayOneLine) {

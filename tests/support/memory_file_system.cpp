@@ -4,7 +4,20 @@ namespace kelvane {
 
 bool MemoryFileSystem::WriteFileDurably(const std::string& dir, const std::string& finalName,
                                         std::string_view bytes, std::string* errorText) {
+  return Write(dir, finalName, bytes, errorText, true);
+}
+
+bool MemoryFileSystem::WriteFileWithoutDirectoryFlush(const std::string& dir,
+                                                      const std::string& finalName,
+                                                      std::string_view bytes,
+                                                      std::string* errorText) {
+  return Write(dir, finalName, bytes, errorText, false);
+}
+
+bool MemoryFileSystem::Write(const std::string& dir, const std::string& finalName,
+                             std::string_view bytes, std::string* errorText, bool flushDirectory) {
   std::unique_lock lock(mutex);
+  const std::string call = (flushDirectory ? "write " : "write-unflushed ") + dir + "/" + finalName;
   if (hold) {
     holding = true;
     changed.notify_all();
@@ -12,19 +25,52 @@ bool MemoryFileSystem::WriteFileDurably(const std::string& dir, const std::strin
     holding = false;
   }
   if (failingPart && finalName.find(*failingPart) != std::string::npos) {
+    calls.push_back(call + " failed");
     if (errorText != nullptr) *errorText = failureText;
     return false;
   }
-  writes.push_back({dir, finalName, std::string(bytes), std::this_thread::get_id(),
+  writes.push_back({dir, finalName, std::string(bytes), false, std::this_thread::get_id(),
                     std::chrono::steady_clock::now()});
+  bool ok = true;
+  if (flushDirectory) {
+    ok = !flushFailure.has_value();
+    if (ok) writes.back().directoryFlushed = true;
+    if (!ok && errorText != nullptr) *errorText = *flushFailure;
+  }
+  calls.push_back(ok ? call : call + " failed");
   changed.notify_all();
+  return ok;
+}
+
+bool MemoryFileSystem::FlushDirectory(const std::string& dir, std::string* errorText) {
+  std::lock_guard lock(mutex);
+  return FlushLocked(dir, errorText);
+}
+
+bool MemoryFileSystem::FlushLocked(const std::string& dir, std::string* errorText) {
+  if (flushFailure) {
+    calls.push_back("flush " + dir + " failed");
+    if (errorText != nullptr) *errorText = *flushFailure;
+    return false;
+  }
+  for (WrittenFile& file : writes) {
+    if (file.dir == dir) file.directoryFlushed = true;
+  }
+  calls.push_back("flush " + dir);
   return true;
 }
 
 bool MemoryFileSystem::CreateDirectory(const std::string& path) {
   std::lock_guard lock(mutex);
   createdDirectories.push_back(path);
+  calls.push_back("create " + path);
   return true;
+}
+
+size_t MemoryFileSystem::RemoveStaleTemporaryFiles(const std::string& dir) {
+  std::lock_guard lock(mutex);
+  calls.push_back("remove-stale " + dir);
+  return staleTemporaryFiles;
 }
 
 void MemoryFileSystem::FailWrites(const std::string& namePart, const std::string& errorText) {
@@ -33,9 +79,20 @@ void MemoryFileSystem::FailWrites(const std::string& namePart, const std::string
   failureText = errorText;
 }
 
+void MemoryFileSystem::FailDirectoryFlushes(const std::string& errorText) {
+  std::lock_guard lock(mutex);
+  flushFailure = errorText;
+}
+
 void MemoryFileSystem::StopFailing() {
   std::lock_guard lock(mutex);
   failingPart.reset();
+  flushFailure.reset();
+}
+
+void MemoryFileSystem::StaleTemporaryFiles(size_t count) {
+  std::lock_guard lock(mutex);
+  staleTemporaryFiles = count;
 }
 
 void MemoryFileSystem::HoldNextWrite() {
@@ -88,9 +145,15 @@ std::vector<std::string> MemoryFileSystem::CreatedDirectories() const {
   return createdDirectories;
 }
 
+std::vector<std::string> MemoryFileSystem::Calls() const {
+  std::lock_guard lock(mutex);
+  return calls;
+}
+
 void MemoryFileSystem::ClearWrites() {
   std::lock_guard lock(mutex);
   writes.clear();
+  calls.clear();
 }
 
 }  // namespace kelvane

@@ -1,0 +1,176 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+#include "platform/file_system.h"
+
+namespace kelvane {
+namespace {
+
+// The system's text for an error as the C locale words it: plain ASCII, which stands unchanged
+// in the program's GBK messages whatever language the desktop's locale would choose.
+void SetError(std::string* errorText, int error) {
+  if (errorText == nullptr) return;
+  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+  *errorText =
+      cLocale != locale_t{} ? ::strerror_l(error, cLocale) : std::generic_category().message(error);
+}
+
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// Creates a temporary file of a name that no other writer, in this or another process, picks
+// at the same time. A name left by a dead process of the same id is passed over.
+int CreateTemporaryFile(const std::string& dir, mode_t mode, std::string* tempPath) {
+  static std::atomic<unsigned long> counter{0};
+  for (int attempt = 0;; ++attempt) {
+    *tempPath =
+        dir + "/" + TemporaryFileName(static_cast<unsigned long>(::getpid()), counter.fetch_add(1));
+    int fd = ::open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST || attempt == 100) return fd;
+  }
+}
+
+std::string ParentDirectory(const std::string& path) {
+  std::string parent = path;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  const size_t slash = parent.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : parent.substr(0, slash);
+}
+
+}  // namespace
+
+ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
+  std::string content;
+  char buffer[8192];
+  ReadResult result = ReadResult::kRead;
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      result = ReadResult::kFailed;
+      break;
+    }
+    content.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  if (result == ReadResult::kRead) *bytes = std::move(content);
+  return result;
+}
+
+bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
+                                    std::string_view bytes, std::string* errorText,
+                                    FileAccess access) {
+  if (dir.empty() || !IsPlainFileName(finalName)) {
+    SetError(errorText, EINVAL);
+    return false;
+  }
+  const std::string finalPath = dir + "/" + finalName;
+  const bool ownerOnly = access == FileAccess::kOwnerOnly;
+  std::string tempPath;
+  int fd = CreateTemporaryFile(dir, ownerOnly ? 0600 : 0666, &tempPath);
+  if (fd < 0) {
+    SetError(errorText, errno);
+    return false;
+  }
+  bool ok = true;
+  if (ownerOnly) {
+    // The umask may have taken bits away, never added any; fchmod makes it exact.
+    ok = ::fchmod(fd, 0600) == 0;
+  } else {
+    struct stat existing {};
+    ok = ::stat(finalPath.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode) ||
+         ::fchmod(fd, existing.st_mode & 07777) == 0;
+  }
+  ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(tempPath.c_str());
+    SetError(errorText, error);
+    return false;
+  }
+  return true;
+}
+
+bool FlushDirectory(const std::string& dir, std::string* errorText) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(errorText, errno);
+    return false;
+  }
+  // Some file systems cannot flush a directory and say so with EINVAL; the renames have
+  // happened all the same.
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  ::close(fd);
+  if (!synced) SetError(errorText, error);
+  return synced;
+}
+
+bool CreateDirectory(const std::string& path) {
+  if (path.empty()) return false;
+  // The new entry lies in the parent: without its flush a crash could take the directory,
+  // and every file flushed into it, away again.
+  if (::mkdir(path.c_str(), 0777) == 0) return FlushDirectory(ParentDirectory(path), nullptr);
+  struct stat existing {};
+  return errno == EEXIST && ::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode);
+}
+
+size_t RemoveStaleTemporaryFiles(const std::string& dir) {
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return 0;
+  const int dirFd = ::dirfd(listing);
+  size_t removed = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    unsigned long owner = 0;
+    if (!IsTemporaryFileName(entry->d_name, &owner)) continue;
+    // Only ESRCH says the process is gone; EPERM is a live process of another user.
+    const pid_t pid = static_cast<pid_t>(owner);
+    if (pid <= 0 || static_cast<unsigned long>(pid) != owner) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat file {};
+    if (::fstatat(dirFd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(file.st_mode)) {
+      continue;
+    }
+    if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(listing);
+  return removed;
+}
+
+}  // namespace kelvane
