@@ -1,12 +1,10 @@
 #include "device.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 #include "disk_config.h"
+#include "disk_files.h"
+#include "host.h"
 #include "invoice_selection.h"
 #include "invoice_table.h"
 #include "lock_state.h"
@@ -68,13 +66,11 @@ Opened OpenDisk(const std::string& dir, const char* diskNumber, const char* pass
 }  // namespace
 
 std::string DiskDirectory() {
-  const char* fromEnvironment = std::getenv("SKP_DISK_DIR");
-  if (fromEnvironment && *fromEnvironment) return fromEnvironment;
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&DiskDirectory), &info) == 0 || !info.dli_fname) {
-    return "skpdisk";
-  }
-  return (std::filesystem::path(info.dli_fname).parent_path() / "skpdisk").string();
+  const std::optional<std::string> fromEnvironment = EnvironmentValue("SKP_DISK_DIR");
+  if (fromEnvironment && !fromEnvironment->empty()) return *fromEnvironment;
+  const std::optional<std::string> library = LibraryDirectory();
+  if (!library) return "skpdisk";
+  return JoinPath(*library, "skpdisk");
 }
 
 Reply ListDisks(const std::string& dir) {

@@ -4,7 +4,12 @@
 // a text handed back through `out` belongs to the library and stays valid until its
 // next call. The calls are serialised, so any thread may make them.
 
+// On Windows skp.def names the exports; elsewhere the visibility does, with skp.map.
+#ifdef _WIN32
+#define SKP_EXPORT
+#else
 #define SKP_EXPORT __attribute__((visibility("default")))
+#endif
 
 extern "C" {
 

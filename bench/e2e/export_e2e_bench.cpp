@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "demo_disk.h"
+#include "environment.h"
 #include "export/export_document.h"
 #include "platform/file_system.h"
 #include "taxdisk/device_text.h"
@@ -55,7 +56,7 @@ std::string AskStandIn() {
   TempDir disk(BenchRoot());
   disk.Write("disk.ini", skpsim::DemoDiskIni(options));
   disk.Write("invoices.tsv", skpsim::DemoInvoices(options));
-  setenv("SKP_DISK_DIR", disk.Path().c_str(), 1);
+  SetEnvironment("SKP_DISK_DIR", disk.Path());
   TaxDiskLibrary library;
   std::string text;
   if (library.Bind(SKP_LIBRARY_DIR "/") != BindResult::kBound ||
@@ -64,7 +65,7 @@ std::string AskStandIn() {
     text.clear();
   }
   library.Release();
-  unsetenv("SKP_DISK_DIR");
+  UnsetEnvironment("SKP_DISK_DIR");
   return text;
 }
 

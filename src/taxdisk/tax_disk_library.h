@@ -1,8 +1,8 @@
 #pragma once
 
-// The run-time binding of the tax-disk device library "libskp.so" in the program directory:
-// its four entry points, called with GBK texts. Every text the library hands back is copied
-// at once; a null text reads as empty.
+// The run-time binding of the tax-disk device library ("skp.dll" on Windows, "libskp.so"
+// elsewhere) in the program directory: its four entry points, called with GBK texts. Every
+// text the library hands back is copied at once; a null text reads as empty.
 
 #include <limits>
 #include <string>
@@ -11,7 +11,11 @@
 
 namespace kelvane {
 
+#ifdef _WIN32
+inline constexpr char kTaxDiskLibraryName[] = "skp.dll";
+#else
 inline constexpr char kTaxDiskLibraryName[] = "libskp.so";
+#endif
 
 enum class BindResult {
   kBound,        // loaded, all four entry points found
@@ -43,9 +47,9 @@ class TaxDiskLibrary {
   TaxDiskLibrary(const TaxDiskLibrary&) = delete;
   TaxDiskLibrary& operator=(const TaxDiskLibrary&) = delete;
 
-  // Loads programDir + "libskp.so" by full path (`programDir` ends with "/") and looks up
-  // GetAllSKPBSPNo, AuthPassword, QueryJdcFP and skpRelease in this order. A library whose
-  // names are missing stays loaded until Release.
+  // Loads programDir + kTaxDiskLibraryName by full path (`programDir` ends with the
+  // separator) and looks up GetAllSKPBSPNo, AuthPassword, QueryJdcFP and skpRelease in this
+  // order. A library whose names are missing stays loaded until Release.
   BindResult Bind(const std::string& programDir);
 
   // True when all four entry points are bound.

@@ -8,7 +8,12 @@
 #include <limits>
 #include <type_traits>
 
+// On Windows the export table comes from zentrik.def, which names exactly these four.
+#ifdef _WIN32
+#define ZENTRIK_EXPORT extern "C"
+#else
 #define ZENTRIK_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

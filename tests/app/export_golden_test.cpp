@@ -3,8 +3,10 @@
 // escape, empty fields, a seven-character date and an empty tax office code.
 
 #include <gtest/gtest.h>
+#ifdef KELVANE_HAVE_LIBXML2
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "app/workstation.h"
+#include "environment.h"
 #include "platform/code_page.h"
 #include "stand_in_disk.h"
 #include "temp_dir.h"
@@ -52,7 +55,7 @@ class ExportGoldenTest : public testing::Test {
     for (const char* name : {"disk.ini", "invoices.tsv"}) {
       std::filesystem::copy_file(DataFile(name), disk.File(name));
     }
-    setenv("SKP_DISK_DIR", disk.Path().c_str(), 1);
+    SetEnvironment("SKP_DISK_DIR", disk.Path());
     ASSERT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
     prompt.workstation = &workstation;
     ASSERT_TRUE(workstation.BindLibrary().Succeeded());
@@ -132,6 +135,8 @@ TEST_F(ExportGoldenTest, TheAutomaticPassExportsTodaysInvoicesAndTheVoidedOneAga
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 }
 
+// The golden files read back through libxml2, where the build has it (not on Windows).
+#ifdef KELVANE_HAVE_LIBXML2
 std::string Text(xmlChar* text) {
   std::string result = text != nullptr ? reinterpret_cast<const char*>(text) : "(none)";
   xmlFree(text);
@@ -198,6 +203,8 @@ TEST(ExportGoldenFiles, ParseWithLibxml2AndCarryTheDecodedFields) {
     }
   }
 }
+
+#endif  // KELVANE_HAVE_LIBXML2
 
 }  // namespace
 }  // namespace kelvane

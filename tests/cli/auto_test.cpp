@@ -3,8 +3,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -99,6 +101,8 @@ TEST_F(CliAutoTest, WhileAnotherInstanceRunsItFailsAtOnceAndSaysSo) {
   EXPECT_EQ(StoredMode(), "[set]\nupmode=0\n");
 }
 
+// SIGTERM is POSIX's; Windows has no such signal to send a process.
+#ifndef _WIN32
 TEST_F(CliAutoTest, SigtermEndsTheProgramAfterThePassUnderWay) {
   std::atomic<bool> waiting{false};
   stopRequested = [&] {
@@ -116,6 +120,7 @@ TEST_F(CliAutoTest, SigtermEndsTheProgramAfterThePassUnderWay) {
   sender.join();
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
 }
+#endif
 
 }  // namespace
 }  // namespace kelvane

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "environment.h"
 #include "stand_in_disk.h"
 #include "temp_dir.h"
 #include "uplog/create_upload_log.h"
@@ -49,15 +50,15 @@ class CliTest : public ::testing::Test {
   CliTest() {
     const char* home = std::getenv("HOME");
     if (home != nullptr) savedHome = home;
-    setenv("HOME", homeDir.Path().c_str(), 1);
+    SetEnvironment("HOME", homeDir.Path());
     EXPECT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
     stand.WriteDisk("autoStartDate=20240101\n");
   }
   ~CliTest() override {
     if (savedHome) {
-      setenv("HOME", savedHome->c_str(), 1);
+      SetEnvironment("HOME", *savedHome);
     } else {
-      unsetenv("HOME");
+      UnsetEnvironment("HOME");
     }
   }
 

@@ -106,7 +106,7 @@ class CliFailureTest : public CliQueryTest, public ::testing::WithParamInterface
     if (!c.diskIni.empty()) stand.WriteDiskIni(c.diskIni);
     if (!c.storedPassword.empty()) StorePassword(c.storedPassword);
     if (c.library) {
-      const std::string installed = stand.Program().File("libskp.so");
+      const std::string installed = stand.Program().File(kTaxDiskLibraryName);
       std::filesystem::remove(installed);
       if (!c.library->empty()) std::filesystem::copy_file(*c.library, installed);
     }

@@ -1,8 +1,10 @@
 #include "export/export_document.h"
 
 #include <gtest/gtest.h>
+#ifdef KELVANE_HAVE_LIBXML2
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -71,6 +73,8 @@ TEST(ExportInvoice, WritesTheFileByteForByteIntoANewDirectoryAndRecordsIt) {
   EXPECT_EQ(log.Row("144001700110", "00012345"), "01 02");
 }
 
+// The documents read back through libxml2, where the build has it (not on Windows).
+#ifdef KELVANE_HAVE_LIBXML2
 // The children of `node` that are elements.
 std::vector<xmlNode*> ChildElements(xmlNode* node) {
   std::vector<xmlNode*> children;
@@ -120,6 +124,8 @@ TEST(BuildExportDocument, ReadsBackThroughAnIndependentParser) {
   xmlFreeDoc(doc);
 }
 
+#endif  // KELVANE_HAVE_LIBXML2
+
 TEST(WellFormedText, ReplacesControlsAndDropsWhatIsNoGbkCharacter) {
   struct Case {
     std::string field;
@@ -147,6 +153,7 @@ TEST(WellFormedText, ReplacesControlsAndDropsWhatIsNoGbkCharacter) {
   }
 }
 
+#ifdef KELVANE_HAVE_LIBXML2
 // Whatever bytes the device hands over, the file reads back as GBK XML, each value whole.
 TEST(BuildExportDocument, EveryDocumentIsWellFormedWhateverTheFieldsHold) {
   const std::string hostile[] = {
@@ -167,6 +174,8 @@ TEST(BuildExportDocument, EveryDocumentIsWellFormedWhateverTheFieldsHold) {
     }
   }
 }
+
+#endif  // KELVANE_HAVE_LIBXML2
 
 TEST(NewSequence, IsTheLeadingIntegerPlusOneWithAtLeastTwoDigits) {
   const struct {

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "environment.h"
 #include "platform/code_page.h"
 #include "skp_test_support.h"
 
@@ -15,7 +16,14 @@ namespace {
 constexpr const char* kDemoNumber = "661551234567";
 
 int RunDemo(const std::string& arguments) {
+#ifdef _WIN32
+  // The command interpreter takes a path with slashes for a command with switches.
+  std::string demo = SKP_DEMO_PATH;
+  for (char& c : demo) c = c == '/' ? '\\' : c;
+  return std::system((demo + " " + arguments + " >NUL 2>&1").c_str());
+#else
   return std::system((std::string(SKP_DEMO_PATH) + " " + arguments + " >/dev/null 2>&1").c_str());
+#endif
 }
 
 TEST(SkpDemo, TheSameOptionsWriteTheSameBytes) {
@@ -56,7 +64,7 @@ TEST(SkpDemo, IfAbsentLeavesAnExistingDirectoryAlone) {
 TEST(SkpDemo, TheDiskHoldsADozenInvoicesOfEveryStateUpToToday) {
   TempDir dir;
   ASSERT_EQ(RunDemo("--today 20240315 " + dir.File("disk")), 0);
-  setenv("SKP_DISK_DIR", (dir.File("disk")).c_str(), 1);
+  SetEnvironment("SKP_DISK_DIR", dir.File("disk"));
   SkpLibrary skp;
   ASSERT_TRUE(skp.loaded());
   EXPECT_EQ(skp.DiskList(), (Answer{0, "1~" + std::string(kDemoNumber) + "~"}));
@@ -68,7 +76,7 @@ TEST(SkpDemo, TheDiskHoldsADozenInvoicesOfEveryStateUpToToday) {
       skp.Query(kDemoNumber, kPassword, nullptr, nullptr, nullptr, "20240309", "20240315");
   ASSERT_EQ(query.code, 0);
   auto invoices = SplitInvoices(query.text);
-  unsetenv("SKP_DISK_DIR");
+  UnsetEnvironment("SKP_DISK_DIR");
   ASSERT_EQ(invoices.size(), 12u);
 
   std::set<std::string> states;

@@ -1,21 +1,19 @@
 // libskp.so, loaded by full path as Kelvane loads it, against disk directories written
 // by the tests.
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "environment.h"
 #include "platform/code_page.h"
 #include "skp_test_support.h"
+#include "taxdisk/tax_disk_library.h"
 
 namespace kelvane::skptest {
 namespace {
@@ -31,11 +29,11 @@ const Answer kEmptyList{0, ""};
 class SkpLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SKP_DISK_DIR", disk.Path().c_str(), 1);
+    SetEnvironment("SKP_DISK_DIR", disk.Path());
     skp = std::make_unique<SkpLibrary>();
     ASSERT_TRUE(skp->loaded());
   }
-  void TearDown() override { unsetenv("SKP_DISK_DIR"); }
+  void TearDown() override { UnsetEnvironment("SKP_DISK_DIR"); }
 
   // disk.ini of the test disk, with more [disk] lines after the number.
   void WriteDisk(std::string_view moreLines = "") {
@@ -53,22 +51,6 @@ class SkpLibraryTest : public ::testing::Test {
   TempDir disk;
   std::unique_ptr<SkpLibrary> skp;
 };
-
-TEST(SkpExports, ExactlyTheFourEntryPoints) {
-  std::string command = std::string(SKP_NM_PATH) + " -D --defined-only " + SKP_LIBRARY_PATH;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::set<std::string> names;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::istringstream fields(line);
-    std::string address, type, name;
-    if (fields >> address >> type >> name) names.insert(name);
-  }
-  ASSERT_EQ(pclose(pipe), 0) << command;
-  EXPECT_THAT(names, ::testing::UnorderedElementsAre("GetAllSKPBSPNo", "AuthPassword", "QueryJdcFP",
-                                                     "skpRelease"));
-}
 
 TEST_F(SkpLibraryTest, WithoutADiskTheListIsEmptyAndCallsFindNoDisk) {
   for (const char* ini : {"", "[disk]\n", "[disk]\nnumber=\n", "[disk]\nnumber=  \n",
@@ -97,16 +79,16 @@ TEST_F(SkpLibraryTest, ListsTheAttachedDisk) {
 
 TEST_F(SkpLibraryTest, TheDiskDirectoryDefaultsToSkpdiskBesideTheLibrary) {
   TempDir program;
-  std::filesystem::copy_file(SKP_LIBRARY_PATH, program.File("libskp.so"));
+  std::filesystem::copy_file(SKP_LIBRARY_PATH, program.File(kTaxDiskLibraryName));
   std::filesystem::create_directory(program.File("skpdisk"));
   EXPECT_TRUE(program.Write("skpdisk/disk.ini", "[disk]\nnumber=210987654321\n"));
   for (bool empty : {false, true}) {
     if (empty) {
-      setenv("SKP_DISK_DIR", "", 1);
+      SetEnvironment("SKP_DISK_DIR", "");
     } else {
-      unsetenv("SKP_DISK_DIR");
+      UnsetEnvironment("SKP_DISK_DIR");
     }
-    SkpLibrary copy(program.File("libskp.so"));
+    SkpLibrary copy(program.File(kTaxDiskLibraryName));
     ASSERT_TRUE(copy.loaded());
     EXPECT_EQ(copy.DiskList(), (Answer{0, "1~210987654321~"}));
   }

@@ -1,14 +1,13 @@
 #include "skp_test_support.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace kelvane::skptest {
 namespace {
 
 template <typename Function>
-void Bind(void* handle, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(handle, name));
+void Bind(const DynamicLibrary& library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(library.Symbol(name));
   EXPECT_NE(function, nullptr) << name;
 }
 
@@ -20,17 +19,13 @@ Answer Copy(int code, const char* text) {
 }  // namespace
 
 SkpLibrary::SkpLibrary(const std::string& path) {
-  handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  EXPECT_NE(handle, nullptr) << dlerror();
-  if (!handle) return;
-  Bind(handle, "GetAllSKPBSPNo", getAllSkpBspNo);
-  Bind(handle, "AuthPassword", authPassword);
-  Bind(handle, "QueryJdcFP", queryJdcFp);
-  Bind(handle, "skpRelease", skpRelease);
-}
-
-SkpLibrary::~SkpLibrary() {
-  if (handle) dlclose(handle);
+  isLoaded = library.Load(path);
+  EXPECT_TRUE(isLoaded) << path;
+  if (!isLoaded) return;
+  Bind(library, "GetAllSKPBSPNo", getAllSkpBspNo);
+  Bind(library, "AuthPassword", authPassword);
+  Bind(library, "QueryJdcFP", queryJdcFp);
+  Bind(library, "skpRelease", skpRelease);
 }
 
 Answer SkpLibrary::DiskList() {

@@ -1,11 +1,12 @@
 #pragma once
 
-// Loading libskp.so by full path and giving it disk directories of the tests' own.
+// Loading the stand-in library by full path and giving it disk directories of the tests' own.
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/dynamic_library.h"
 #include "stand_in_format.h"
 #include "temp_dir.h"
 
@@ -18,15 +19,14 @@ struct Answer {
   bool operator==(const Answer&) const = default;
 };
 
-// The library loaded from a path with dlopen, its four entry points bound.
+// The library loaded from a path as Kelvane loads it, its four entry points bound.
 class SkpLibrary {
  public:
   explicit SkpLibrary(const std::string& path = SKP_LIBRARY_PATH);
-  ~SkpLibrary();
   SkpLibrary(const SkpLibrary&) = delete;
   SkpLibrary& operator=(const SkpLibrary&) = delete;
 
-  bool loaded() const { return handle != nullptr; }
+  bool loaded() const { return isLoaded; }
 
   Answer DiskList();
   Answer Auth(const char* diskNumber, const char* password);
@@ -45,7 +45,8 @@ class SkpLibrary {
   int (*skpRelease)() = nullptr;
 
  private:
-  void* handle = nullptr;
+  DynamicLibrary library;
+  bool isLoaded = false;
 };
 
 // The disk number and password that the tests' disks use unless they say otherwise.

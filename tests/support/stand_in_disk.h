@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "environment.h"
 #include "stand_in_format.h"
+#include "taxdisk/tax_disk_library.h"
 #include "temp_dir.h"
 
 namespace kelvane {
@@ -20,10 +22,10 @@ class StandInDisk {
   static constexpr const char* kNumber = "661551234567";
 
   explicit StandInDisk(const std::string& libraryPath = SKP_LIBRARY_PATH) {
-    std::filesystem::copy_file(libraryPath, program.File("libskp.so"));
-    setenv("SKP_DISK_DIR", disk.Path().c_str(), 1);
+    std::filesystem::copy_file(libraryPath, program.File(kTaxDiskLibraryName));
+    SetEnvironment("SKP_DISK_DIR", disk.Path());
   }
-  ~StandInDisk() { unsetenv("SKP_DISK_DIR"); }
+  ~StandInDisk() { UnsetEnvironment("SKP_DISK_DIR"); }
 
   std::string ProgramDir() const { return program.Dir(); }
   const TempDir& Program() const { return program; }

@@ -1,11 +1,16 @@
 // A device library for binding tests: every entry point counts its calls and hands back a
 // null text. Built once whole and once without QueryJdcFP.
 
-#define FAKE_SKP_EXPORT extern "C" __attribute__((visibility("default")))
+#ifdef _WIN32
+#define FAKE_SKP_VISIBLE __declspec(dllexport)
+#else
+#define FAKE_SKP_VISIBLE __attribute__((visibility("default")))
+#endif
+#define FAKE_SKP_EXPORT extern "C" FAKE_SKP_VISIBLE
 
 extern "C" {
-__attribute__((visibility("default"))) int fakeSkpCalls = 0;
-__attribute__((visibility("default"))) int fakeSkpReleaseCalls = 0;
+FAKE_SKP_VISIBLE int fakeSkpCalls = 0;
+FAKE_SKP_VISIBLE int fakeSkpReleaseCalls = 0;
 }
 
 FAKE_SKP_EXPORT int GetAllSKPBSPNo(char** out) {

@@ -1,11 +1,11 @@
 #include "taxdisk/tax_disk_library.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/code_page.h"
+#include "platform/dynamic_library.h"
 #include "stand_in_disk.h"
 
 namespace kelvane {
@@ -53,7 +53,7 @@ TEST(TaxDiskLibrary, ALibraryThatCannotBeLoadedIsReported) {
   TempDir program;
   TaxDiskLibrary library;
   EXPECT_EQ(library.Bind(program.Dir()), BindResult::kLoadFailed);
-  program.Write("libskp.so", "not a shared library");
+  program.Write(kTaxDiskLibraryName, "not a shared library");
   EXPECT_EQ(library.Bind(program.Dir()), BindResult::kLoadFailed);
   EXPECT_FALSE(library.IsBound());
   std::string text = "old";
@@ -72,24 +72,20 @@ TEST(TaxDiskLibrary, BindingMessages) {
   EXPECT_EQ(BindMessage(BindResult::kNameMissing), Gbk("加载程序库失败"));
 }
 
-// The fake library copied into a program directory as libskp.so, and held open by the test
-// too, so that its counters can be read after the binding has unloaded it.
+// The fake library copied into a program directory as the device library, and held open by
+// the test too, so that its counters can be read after the binding has unloaded it.
 class FakeLibrary {
  public:
   explicit FakeLibrary(const char* path) {
-    std::filesystem::copy_file(path, program.File("libskp.so"));
-    handle = dlopen(program.File("libskp.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    EXPECT_NE(handle, nullptr) << dlerror();
-  }
-  ~FakeLibrary() {
-    if (handle != nullptr) dlclose(handle);
+    std::filesystem::copy_file(path, program.File(kTaxDiskLibraryName));
+    EXPECT_TRUE(library.Load(program.File(kTaxDiskLibraryName)));
   }
   std::string ProgramDir() const { return program.Dir(); }
-  int Counter(const char* name) const { return *static_cast<int*>(dlsym(handle, name)); }
+  int Counter(const char* name) const { return *static_cast<int*>(library.Symbol(name)); }
 
  private:
   TempDir program;
-  void* handle = nullptr;
+  DynamicLibrary library;
 };
 
 TEST(TaxDiskLibrary, AMissingNameLeavesTheEntryPointsUncalledButReleasesOnExit) {

@@ -1,7 +1,12 @@
-/* A C caller of libzentrik.so: loads the library given as the first argument with
- * dlopen(RTLD_LOCAL), resolves the four exports with dlsym and calls each of them. The process's
- * own strtoull must stay the C library's. Exits 0 when every check holds. */
+/* A C caller of Zentrik: loads the library given as the first argument as its callers must,
+ * with dlopen(RTLD_LOCAL) (LoadLibrary on Windows), resolves the four exports with dlsym
+ * (GetProcAddress) and calls each of them. The process's own strtoull must stay the C
+ * library's. Exits 0 when every check holds. */
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 #include <errno.h>
 #include <limits.h>
 #include <stdint.h>
@@ -10,6 +15,22 @@
 #include <string.h>
 
 #include "zentrik.h"
+
+#ifdef _WIN32
+typedef HMODULE Library;
+static Library Load(const char* path) { return LoadLibraryA(path); }
+static void* Resolve(Library library, const char* name) {
+  return (void*)GetProcAddress(library, name);
+}
+static void Unload(Library library) { FreeLibrary(library); }
+static void ReportLoadError(void) { fprintf(stderr, "LoadLibrary: error %lu\n", GetLastError()); }
+#else
+typedef void* Library;
+static Library Load(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+static void* Resolve(Library library, const char* name) { return dlsym(library, name); }
+static void Unload(Library library) { dlclose(library); }
+static void ReportLoadError(void) { fprintf(stderr, "dlopen: %s\n", dlerror()); }
+#endif
 
 static int failures = 0;
 
@@ -22,20 +43,20 @@ static void Check(int condition, const char* what) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    fprintf(stderr, "usage: %s <path of libzentrik.so>\n", argv[0]);
+    fprintf(stderr, "usage: %s <path of the Zentrik library>\n", argv[0]);
     return 2;
   }
-  void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  Library library = Load(argv[1]);
   if (library == NULL) {
-    fprintf(stderr, "dlopen: %s\n", dlerror());
+    ReportLoadError();
     return 1;
   }
-  ZentrikHexToAsciiFn hexToAscii = (ZentrikHexToAsciiFn)dlsym(library, "HexToAscii");
-  ZentrikAsciiToHexFn asciiToHex = (ZentrikAsciiToHexFn)dlsym(library, "AsciiToHex");
-  ZentrikStrtoullFn parse = (ZentrikStrtoullFn)dlsym(library, "strtoull");
-  ZentrikGetBeforeDateFn getBeforeDate = (ZentrikGetBeforeDateFn)dlsym(library, "GetBeforeDate");
+  ZentrikHexToAsciiFn hexToAscii = (ZentrikHexToAsciiFn)Resolve(library, "HexToAscii");
+  ZentrikAsciiToHexFn asciiToHex = (ZentrikAsciiToHexFn)Resolve(library, "AsciiToHex");
+  ZentrikStrtoullFn parse = (ZentrikStrtoullFn)Resolve(library, "strtoull");
+  ZentrikGetBeforeDateFn getBeforeDate = (ZentrikGetBeforeDateFn)Resolve(library, "GetBeforeDate");
   if (hexToAscii == NULL || asciiToHex == NULL || parse == NULL || getBeforeDate == NULL) {
-    fprintf(stderr, "dlsym: an export is missing\n");
+    fprintf(stderr, "an export is missing\n");
     return 1;
   }
 
@@ -61,7 +82,7 @@ int main(int argc, char** argv) {
   getBeforeDate("20000301", date);
   Check(strcmp(date, "20000229") == 0, "GetBeforeDate");
 
-  dlclose(library);
+  Unload(library);
   if (failures == 0) printf("all checks passed\n");
   return failures == 0 ? 0 : 1;
 }

@@ -1,10 +1,16 @@
 // The library is loaded with dlopen(RTLD_LOCAL), as its callers must load it: linked at build
-// time, its strtoull would replace the C library's one that the comparison test calls.
+// time, its strtoull would replace the C library's one that the comparison test calls. On
+// Windows LoadLibrary and GetProcAddress do the same.
 #include "zentrik.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -26,16 +32,34 @@ struct Zentrik {
   ZentrikGetBeforeDateFn getBeforeDate = nullptr;
 };
 
+#ifdef _WIN32
+template <typename Fn>
+Fn Resolve(HMODULE library, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
+}
+// LoadLibrary wants backslashes in a full path.
+HMODULE Load(std::string path) {
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return ::LoadLibraryA(path.c_str());
+}
+std::string LoadError() { return "error " + std::to_string(::GetLastError()); }
+#else
 template <typename Fn>
 Fn Resolve(void* library, const char* name) {
   return reinterpret_cast<Fn>(dlsym(library, name));
 }
+void* Load(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+std::string LoadError() {
+  const char* error = dlerror();
+  return error != nullptr ? error : "";
+}
+#endif
 
 // The four exports, loaded once for the whole test program.
 const Zentrik& Library() {
   static const Zentrik zentrik = [] {
     Zentrik loaded;
-    void* library = dlopen(ZENTRIK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    auto library = Load(ZENTRIK_LIBRARY);
     if (library == nullptr) return loaded;
     loaded.hexToAscii = Resolve<ZentrikHexToAsciiFn>(library, "HexToAscii");
     loaded.asciiToHex = Resolve<ZentrikAsciiToHexFn>(library, "AsciiToHex");
@@ -49,7 +73,7 @@ const Zentrik& Library() {
 class ZentrikTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(Library().hexToAscii, nullptr) << ZENTRIK_LIBRARY << ": " << dlerror();
+    ASSERT_NE(Library().hexToAscii, nullptr) << ZENTRIK_LIBRARY << ": " << LoadError();
     ASSERT_NE(Library().asciiToHex, nullptr);
     ASSERT_NE(Library().strtoull, nullptr);
     ASSERT_NE(Library().getBeforeDate, nullptr);
@@ -202,6 +226,18 @@ TEST_F(ZentrikTest, StrtoullLeavesErrnoAlone) {
   EXPECT_EQ(errno, 0);
 }
 
+#ifdef _WIN32
+// True when the number in `text` starts with "0x" or "0X" and no hexadecimal digit follows.
+bool HasBarePrefix(const std::string& text) {
+  size_t p = text.find_first_not_of(" \t\n\v\f\r");
+  if (p == std::string::npos) return false;
+  if (text[p] == '+' || text[p] == '-') ++p;
+  return text.compare(p, 1, "0") == 0 && p + 1 < text.size() &&
+         (text[p + 1] == 'x' || text[p + 1] == 'X') &&
+         (p + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[p + 2])));
+}
+#endif
+
 // Random texts of blanks, signs, prefixes and digits of every base, each parsed by the library
 // and by the C library, which must agree on the value and on the end position.
 TEST_F(ZentrikTest, StrtoullAgreesWithTheCLibrary) {
@@ -225,6 +261,11 @@ TEST_F(ZentrikTest, StrtoullAgreesWithTheCLibrary) {
       text += upTo(3) == 0 ? pick(body) : static_cast<char>('0' + upTo(9));
     }
     const int32_t base = upTo(35) == 0 ? 0 : 2 + upTo(34);
+#ifdef _WIN32
+    // Windows' C library reads a "0x" before a character that is no hexadecimal digit as no
+    // number at all, where the C standard, and this library, read the "0".
+    if ((base == 0 || base == 16) && HasBarePrefix(text)) continue;
+#endif
 
     char* ourEnd = nullptr;
     char* theirEnd = nullptr;
