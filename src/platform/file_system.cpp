@@ -5,6 +5,12 @@
 namespace kelvane {
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
 constexpr std::string_view kTemporaryPrefix = ".kelvane-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
@@ -42,6 +48,14 @@ bool TakeNumber(std::string_view* text, unsigned long* number) {
 }
 
 }  // namespace
+
+PathParts SplitPath(const std::string& path) {
+  const size_t separator = path.find_last_of(kSeparators);
+  if (separator == std::string::npos) return {".", path};
+  // A root keeps its separator: "C:" alone would name the drive's current directory.
+  const bool root = separator == 0 || path[separator - 1] == ':';
+  return {path.substr(0, root ? separator + 1 : separator), path.substr(separator + 1)};
+}
 
 std::string TemporaryFileName(unsigned long processId, unsigned long number) {
   // Both numbers are cut to 32 bits, so the name never exceeds kTemporaryNameLimit.

@@ -19,6 +19,14 @@ enum class ReadResult { kRead, kMissing, kFailed };
 // kFailed when one exists but cannot be read (a directory, no permission, an I/O error).
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes);
 
+// A path cut at its last directory separator ('/', and '\\' on Windows): the directory ("."
+// when there is none; the root, "/" or "C:\\", when the file lies in it) and the file name.
+struct PathParts {
+  std::string dir;
+  std::string name;
+};
+PathParts SplitPath(const std::string& path);
+
 // Who may use a file that a durable write leaves behind. Windows leaves this to the
 // directory's inherited access rules in both cases.
 enum class FileAccess {

@@ -161,12 +161,9 @@ bool WriteValue(const std::string& path, std::string_view section, std::string_v
                 std::string_view value) {
   std::string content;
   if (ReadWholeFile(path, &content) == ReadResult::kFailed) return false;
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return WriteFileDurably(dir.empty() ? "/" : dir, name,
-                          Rewrite(SplitLines(content), section, key, value), nullptr,
-                          FileAccess::kOwnerOnly);
+  const PathParts parts = SplitPath(path);
+  return WriteFileDurably(parts.dir, parts.name, Rewrite(SplitLines(content), section, key, value),
+                          nullptr, FileAccess::kOwnerOnly);
 }
 
 }  // namespace profile_detail

@@ -75,10 +75,8 @@ bool WriteValue(const std::string& path, std::string_view section, std::string_v
   std::string content;
   const ReadResult before = ReadWholeFile(path, &content);
   if (before == ReadResult::kFailed) return false;
-  const size_t separator = path.find_last_of("\\/");
-  const std::string dir = separator == std::string::npos ? "." : path.substr(0, separator + 1);
-  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
-  const std::string copyPath = JoinPath(dir, NextTemporaryFileName());
+  const PathParts parts = SplitPath(path);
+  const std::string copyPath = JoinPath(parts.dir, NextTemporaryFileName());
   std::optional<std::wstring> copy = WidePath(copyPath);
   if (!copy) return false;
   if (before == ReadResult::kRead && !CreateWithContent(*copy, content)) {
@@ -92,7 +90,7 @@ bool WriteValue(const std::string& path, std::string_view section, std::string_v
   std::string changed;
   ok = ok && ReadWholeFile(copyPath, &changed) == ReadResult::kRead;
   ::DeleteFileW(copy->c_str());
-  return ok && WriteFileDurably(dir, name, changed, nullptr, FileAccess::kOwnerOnly);
+  return ok && WriteFileDurably(parts.dir, parts.name, changed, nullptr, FileAccess::kOwnerOnly);
 }
 
 }  // namespace kelvane::profile_detail

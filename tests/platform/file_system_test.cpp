@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "process_ids.h"
 #include "temp_dir.h"
@@ -142,6 +143,34 @@ TEST(RemoveStaleTemporaryFiles, MissingDirectoryRemovesNothing) {
   TempDir dir;
   EXPECT_EQ(RemoveStaleTemporaryFiles(dir.File("missing")), 0u);
   EXPECT_EQ(RemoveStaleTemporaryFiles(""), 0u);
+}
+
+TEST(SplitPath, CutsAtTheLastSeparator) {
+  struct Case {
+    const char* path;
+    const char* dir;
+    const char* name;
+  };
+  std::vector<Case> cases = {
+      {"/home/clerk/set.ini", "/home/clerk", "set.ini"},
+      {"/set.ini", "/", "set.ini"},
+      {"set.ini", ".", "set.ini"},
+      {"out/", "out", ""},
+  };
+#ifdef _WIN32
+  cases.insert(cases.end(), {{"C:\\Kelvane\\set.ini", "C:\\Kelvane", "set.ini"},
+                             {"C:\\set.ini", "C:\\", "set.ini"},
+                             {"C:/set.ini", "C:/", "set.ini"},
+                             {"C:\\a/b\\set.ini", "C:\\a/b", "set.ini"}});
+#else
+  // A backslash is a character of a name on POSIX.
+  cases.push_back({"/home/a\\b", "/home", "a\\b"});
+#endif
+  for (const Case& c : cases) {
+    const PathParts parts = SplitPath(c.path);
+    EXPECT_EQ(parts.dir, c.dir) << c.path;
+    EXPECT_EQ(parts.name, c.name) << c.path;
+  }
 }
 
 TEST(ReadWholeFile, TellsMissingFromUnreadable) {
