@@ -11,7 +11,8 @@ void LogListing::Add(const LogEntry& entry) {
   ++added;
   LogRow row{std::to_string(added), StateWord(entry.fpState), entry.fpdm, entry.fphm, entry.upTime};
   if (entry.upTime.empty()) {
-    row.upTime = Gbk("发票参数错误，上传失败");
+    static const std::string failedUpload = Gbk("发票参数错误，上传失败");
+    row.upTime = failedUpload;
     withoutTime.push_back(std::move(row));
   } else {
     withTime.push_back(std::move(row));

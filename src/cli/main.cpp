@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 #include "platform/paths.h"
 #include "platform/secret_line.h"
+#include "platform/terminal.h"
 #include "platform/termination_signal.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
       .programDir = kelvane::ProgramDir(),
       .lockDir = {},
       .stopRequested = kelvane::TerminationRequested,
+      .showProgress = kelvane::StandardErrorIsTerminal(),
   };
   return kelvane::RunCli(std::vector<std::string>(argv + 1, argv + argc), env);
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/outcome.h"
@@ -20,8 +21,20 @@
 
 namespace kelvane {
 
-// Writes GBK cells as one line of UTF-8 text, separated by tabs.
-void WriteRow(std::ostream& out, const std::string* cells, size_t count);
+// Writes GBK cells as lines of UTF-8 text, the cells of a line separated by tabs. Each text
+// is converted once: ASCII is written as it is, and the few other texts a listing repeats
+// (the words for the states, the log's notes) are remembered converted for its length.
+class RowWriter {
+ public:
+  explicit RowWriter(std::ostream& stream) : out(stream) {}
+  void Write(const std::string* cells, size_t count);
+
+ private:
+  const std::string& Utf8(const std::string& gbk);
+
+  std::ostream& out;
+  std::unordered_map<std::string, std::string> converted;
+};
 
 // The invoice list, held in memory and printed when the command is done.
 class TerminalListView : public InvoiceListView {
@@ -59,6 +72,8 @@ class TerminalMessages {
   void Show(const MessageBoxText& message);
   // Text without a line end of its own (a prompt).
   void Write(const std::string& text);
+  // "正在导出 N / M" over the line's last such text, and the line ended once all are done.
+  void Progress(int done, int total);
 
  private:
   std::ostream& err;
