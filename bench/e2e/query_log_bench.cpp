@@ -95,9 +95,12 @@ class Rows : public InvoiceListView {
   void SetCellText(int row, int column, const std::string& text) override {
     rows[row][column] = text;
   }
-  void InsertRow(int row) override { rows.insert(rows.begin() + row, {}); }
+  void InsertRow(int row) override { rows.insert(rows.begin() + row, Row{}); }
   void DeleteAllRows() override { rows.clear(); }
-  std::vector<std::array<std::string, kColumnCount>> rows;
+
+ private:
+  using Row = std::array<std::string, kColumnCount>;
+  std::vector<Row> rows;
 };
 class NoMessages : public MessagePort {
  public:

@@ -29,11 +29,13 @@ int LogCommand::Run(const std::vector<std::string>& args, const CliEnvironment& 
   if (!code || !number) return UsageError(env, "a filter is no text that can be read");
 
   std::optional<std::string> failure;
-  RowWriter writer(env.out);
-  for (LogRow& row : ListLog(UploadLog(env.programDir), *code, *number, &failure)) {
-    const std::string cells[] = {std::move(row.number), std::move(row.kind), std::move(row.fpdm),
-                                 std::move(row.fphm), std::move(row.upTime)};
-    writer.Write(cells, std::size(cells));
+  {
+    RowWriter writer(env.out);
+    for (LogRow& row : ListLog(UploadLog(env.programDir), *code, *number, &failure)) {
+      const std::string cells[] = {std::move(row.number), std::move(row.kind), std::move(row.fpdm),
+                                   std::move(row.fphm), std::move(row.upTime)};
+      writer.Write(cells, std::size(cells));
+    }
   }
   if (!failure) return kExitOk;
   TerminalMessages(env.err).Show({Gbk("上传日志无法读取：") + *failure, Gbk("提示")});

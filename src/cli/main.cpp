@@ -11,6 +11,9 @@
 #include "platform/termination_signal.h"
 
 int main(int argc, char** argv) {
+  // The streams are the program's only writers to the terminal; unsynchronised, a long listing
+  // is not written through C's locked stdio line by line.
+  std::ios::sync_with_stdio(false);
   kelvane::CliEnvironment env{
       .out = std::cout,
       .err = std::cerr,

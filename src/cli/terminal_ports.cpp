@@ -16,6 +16,9 @@ constexpr std::chrono::milliseconds kPollInterval(50);
 // which only a log filled by another tool holds, do not make it grow without end.
 constexpr size_t kMaxRemembered = 4096;
 
+// A long listing is written in pieces of about this size rather than cell by cell.
+constexpr size_t kWriteSize = 64 * 1024;
+
 bool IsAscii(const std::string& text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -25,12 +28,18 @@ bool IsAscii(const std::string& text) {
 
 }  // namespace
 
+RowWriter::~RowWriter() { out.write(lines.data(), static_cast<std::streamsize>(lines.size())); }
+
 void RowWriter::Write(const std::string* cells, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    if (i > 0) out << '\t';
-    out << (IsAscii(cells[i]) ? cells[i] : Utf8(cells[i]));
+    if (i > 0) lines += '\t';
+    lines += IsAscii(cells[i]) ? cells[i] : Utf8(cells[i]);
   }
-  out << '\n';
+  lines += '\n';
+  if (lines.size() >= kWriteSize) {
+    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    lines.clear();
+  }
 }
 
 const std::string& RowWriter::Utf8(const std::string& gbk) {

@@ -27,12 +27,18 @@ namespace kelvane {
 class RowWriter {
  public:
   explicit RowWriter(std::ostream& stream) : out(stream) {}
+  // Writes what is still held back.
+  ~RowWriter();
+  RowWriter(const RowWriter&) = delete;
+  RowWriter& operator=(const RowWriter&) = delete;
+
   void Write(const std::string* cells, size_t count);
 
  private:
   const std::string& Utf8(const std::string& gbk);
 
   std::ostream& out;
+  std::string lines;  // written to the stream a few dozen kilobytes at a time
   std::unordered_map<std::string, std::string> converted;
 };
 
@@ -47,12 +53,14 @@ class TerminalListView : public InvoiceListView {
   void InsertRow(int row) override;
   void DeleteAllRows() override;
 
-  const std::vector<Row>& Rows() const { return rows; }
+  const std::deque<Row>& Rows() const { return rows; }
   // One line per row, the seven cells tab-separated.
   void Print(std::ostream& out) const;
 
  private:
-  std::vector<Row> rows;
+  // Not a vector: a list of thousands of rows would be copied whole, and held twice for that
+  // moment, each time it outgrew its room.
+  std::deque<Row> rows;
 };
 
 // The core's message boxes on a terminal: none are shown. Every message the core shows is

@@ -12,8 +12,9 @@
 namespace kelvane {
 namespace {
 
-// The log never creates the file: a missing file is a failure like any other.
-constexpr int kOpenFlags = SQLITE_OPEN_READWRITE;
+// The log never creates the file: a missing file is a failure like any other. A connection is
+// used by one thread at a time, so the engine need not lock it for each call.
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 
 // Values travel as bound parameters, never inside the statement text, so that a quote or a
 // semicolon in a code, number or filter is matched literally instead of changing the
@@ -180,7 +181,7 @@ bool LogSession::WriteRow(const ExportRecord& record, const std::string& upTime,
 }
 
 bool UploadLog::ListEntries(const std::string& codeFilter, const std::string& numberFilter,
-                            const std::function<void(const LogEntry&)>& consumer,
+                            const std::function<void(LogEntry&&)>& consumer,
                             std::string* errorText) const {
   auto code = ToStoredText(codeFilter);
   auto number = ToStoredText(numberFilter);

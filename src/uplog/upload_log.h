@@ -75,7 +75,7 @@ class UploadLog {
   // value. True when the rows ran to the end; false after a failure, when the rows handed
   // over before it stay with the consumer.
   bool ListEntries(const std::string& codeFilter, const std::string& numberFilter,
-                   const std::function<void(const LogEntry&)>& consumer,
+                   const std::function<void(LogEntry&&)>& consumer,
                    std::string* errorText = nullptr) const;
 
   // programDir + "Uplog.mdb".
