@@ -144,6 +144,7 @@ int PerRowQuery(TaxDiskLibrary& library, const UploadLog& log, InvoiceListView& 
   InvoiceTextReader reader(text);
   InvoiceRecord record;
   while (reader.Next(&record)) {
+    if (record.fpstate == "02") continue;  // blank voided forms are no invoices
     invoices.push_back(std::move(record));
     const InvoiceRecord& added = invoices.back();
     std::string upTime, upSeq;
