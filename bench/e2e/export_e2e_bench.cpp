@@ -280,7 +280,8 @@ BENCHMARK(BM_ExportOnDisk)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime
 // The peer's time for the same export in `workspace`, in milliseconds; negative when it
 // could not run.
 double PythonPeerMs(const Workspace& workspace, const std::string& textFile) {
-  const std::string command = "python3 " EXPORT_PEER_PATH " " + textFile + " " +
+  // The system's Python, where python3-lxml puts lxml, whatever python3 the PATH finds first.
+  const std::string command = "/usr/bin/python3 " EXPORT_PEER_PATH " " + textFile + " " +
                               workspace.LogPath() + " " + workspace.OutputDir();
   FILE* peer = ::popen(command.c_str(), "r");
   if (peer == nullptr) return -1;
