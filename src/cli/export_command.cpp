@@ -44,6 +44,7 @@ int ExportCommand::Run(const std::vector<std::string>& args, const CliEnvironmen
       };
     }
     outcome = session.Station().ExportListed(allowRepeat, control);
+    session.Messages().EndProgress();
   }
   session.ListView().Print(env.out);
   return session.Finish(outcome);

@@ -83,7 +83,14 @@ void TerminalMessages::Show(const MessageBoxText& message) {
 
 void TerminalMessages::Progress(int done, int total) {
   std::lock_guard lock(mutex);
+  progressShown = done != total;
   err << "\r正在导出 " << done << " / " << total << (done == total ? "\n" : "") << std::flush;
+}
+
+void TerminalMessages::EndProgress() {
+  std::lock_guard lock(mutex);
+  if (progressShown) err << '\n';
+  progressShown = false;
 }
 
 void TerminalMessages::Write(const std::string& text) {

@@ -82,10 +82,13 @@ class TerminalMessages {
   void Write(const std::string& text);
   // "正在导出 N / M" over the line's last such text, and the line ended once all are done.
   void Progress(int done, int total);
+  // Ends a progress line that a batch left unfinished (a cancel, a failure); nothing else.
+  void EndProgress();
 
  private:
   std::ostream& err;
   std::mutex mutex;
+  bool progressShown = false;  // a progress line is open
 };
 
 // The password dialog on a terminal: shows the disk number, then asks "税控盘密码：" and
