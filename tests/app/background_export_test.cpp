@@ -95,6 +95,8 @@ TEST_F(BackgroundExportTest, RowsAndProgressAreToldOnTheUserInterfaceThreadGroup
   EXPECT_EQ(shown.Shown(),
             std::vector<ShownMessage>{Message("导出完毕\n已导出40张发票，文件在 /out", "提示")});
   for (const WrittenFile& file : files.Writes()) EXPECT_NE(file.thread, std::this_thread::get_id());
+  // What killed exports left behind goes before anything is written.
+  EXPECT_EQ(files.Calls().front(), "remove-stale /out");
 }
 
 TEST_F(BackgroundExportTest, ACancelEndsTheExportAfterTheInvoiceUnderWayAndKeepsWhatItDid) {
