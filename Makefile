@@ -48,6 +48,7 @@ build-bench/CMakeCache.txt: | deps
 	  -DKELVANE_GUI=OFF
 
 bench: deps build-bench/CMakeCache.txt
+	@bash scripts/install-deps --bench
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/benchmarks/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done; true
 

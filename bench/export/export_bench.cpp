@@ -1,7 +1,7 @@
-// The cost of building one export document, and of one whole export (document, durable write
-// into the output directory, upload-log record) beside the durable write of the same bytes
-// plus the same record alone. The directories lie under $TMPDIR (default /tmp): run once on
-// a disk and once with TMPDIR=/dev/shm to see the program's own share.
+// The cost of building one export document, and of a group of whole exports (documents,
+// durable writes into the output directory, upload-log records), beside the durable write of
+// the same bytes plus the same record alone, invoice by invoice. The directories lie under $TMPDIR
+// (default /tmp): run once on a disk and once with TMPDIR=/dev/shm to see the program's own share.
 
 #include <benchmark/benchmark.h>
 
@@ -76,20 +76,27 @@ void BM_BuildExportDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildExportDocument);
 
-void BM_ExportInvoice(benchmark::State& state) {
+// One group of exports: its documents, durable writes and directory flush, and its rows
+// recorded in one transaction.
+void BM_ExportGroup(benchmark::State& state) {
   Workspace workspace;
   UploadLog log(workspace.ProgramDir());
-  InvoiceExporter exporter(log, RealFileSystem(), workspace.OutputDir());
+  LogSession session(log);
+  InvoiceExporter exporter(RealFileSystem(), workspace.OutputDir());
   const std::vector<InvoiceRecord> invoices = Invoices();
   size_t next = 0;
   for (auto _ : state) {
-    if (exporter.ExportInvoice(invoices[next++ % invoices.size()], "0") !=
-        ExportResult::kExported) {
-      state.SkipWithError("export failed");
+    std::vector<ExportItem> items;
+    for (size_t i = 0; i < kExportGroupSize; ++i) {
+      items.push_back({&invoices[next++ % invoices.size()], "0"});
+    }
+    for (const ItemResult& result : exporter.ExportGroup(items, session).items) {
+      if (result.result != ExportResult::kExported) state.SkipWithError("export failed");
     }
   }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kExportGroupSize));
 }
-BENCHMARK(BM_ExportInvoice)->Iterations(kInvoices);
+BENCHMARK(BM_ExportGroup)->Iterations(kInvoices / kExportGroupSize);
 
 // The same files and log rows without the export's own work.
 void BM_WriteAndRecordOnly(benchmark::State& state) {

@@ -3,6 +3,7 @@
 // The log viewer's list: the upload log's rows as the viewer shows them, five texts each,
 // computed without any widget so that the desktop dialog and the terminal show the same.
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,21 +29,23 @@ struct LogRow {
 // from the top; after a failed read the numbers stay as they were given.
 class LogListing {
  public:
-  void Add(const LogEntry& entry);
-  std::vector<LogRow> Finish(bool complete) &&;
+  void Add(LogEntry&& entry);
+  std::deque<LogRow> Finish(bool complete) &&;
 
  private:
   int added = 0;
   std::vector<LogRow> withoutTime;  // in the order added; shown reversed
-  std::vector<LogRow> withTime;
+  // A deque, so that a log of many rows is never copied to grow or to take the rows without
+  // a time in front.
+  std::deque<LogRow> withTime;
 };
 
 // The viewer's rows for the log's entries whose code equals codeFilter and whose number
 // equals numberFilter (an empty filter selects every value). A log that cannot be read
 // gives the rows read before the failure, none when it could not be opened, and `failure`
 // (when given) receives the reason; it is emptied when the read ran to the end.
-std::vector<LogRow> ListLog(const UploadLog& log, const std::string& codeFilter,
-                            const std::string& numberFilter,
-                            std::optional<std::string>* failure = nullptr);
+std::deque<LogRow> ListLog(const UploadLog& log, const std::string& codeFilter,
+                           const std::string& numberFilter,
+                           std::optional<std::string>* failure = nullptr);
 
 }  // namespace kelvane

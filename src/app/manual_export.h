@@ -1,19 +1,26 @@
 #pragma once
 
 // The manual export command: exports the listed invoices that are not exported yet (or all of
-// them, as repeats), marks their rows and closes the batch with a message.
+// them, as repeats), marks their rows and closes the batch with a message. It comes in steps,
+// so that the export itself can run away from the user-interface thread: the list view is
+// read and written only on that thread, before and after each group.
 
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/outcome.h"
+#include "export/export_document.h"
 #include "platform/local_time.h"
 #include "taxdisk/invoice_record.h"
 
 namespace kelvane {
 
-class InvoiceExporter;
 class InvoiceListView;
 class MessagePort;
+class UploadLog;
 
 // The list columns that carry a row's export state.
 inline constexpr int kExportedColumn = 4;        // "已导出" or "未导出"
@@ -25,20 +32,63 @@ std::string ExportedText();      // "已导出": the upload log holds it in its 
 std::string NotExportedText();   // "未导出"
 std::string UnknownStateText();  // "未知": the upload log could not be read
 
-// Row i of `view` shows entry i of `invoices`; the view alone says whether a row counts as
-// exported. An empty list, or one that does not match `invoices` in length, ends the command
-// silently. Otherwise every row marked "未导出" is exported with sequence "01" (with
-// `allowRepeat`, rows marked "已导出" too, with their shown sequence plus one); each row whose
-// file was written and recorded shows "已导出", the batch time taken once from `clock`, and
-// its new sequence, while any other row keeps what it showed. A row whose state is unknown is
-// not exported, as it may have gone out already; nor is anything after the upload log has
-// failed once. A message captioned "提示" closes the batch: "导出完毕" with how many invoices
-// were exported and where, how many files could not be written and why, and what the log's
-// failure left undone; a warning when nothing was exported. The outcome counts the rows,
-// fails with kUploadLogUnusable once the log failed, else with kFileNotWritten when a file
-// was not written, and carries the closing message.
+// What a press of the export button is to do, read from the list view.
+struct ManualExportPlan {
+  std::vector<ExportItem> items;  // the invoices to export, in list order
+  std::vector<int> rows;          // the list row of each of them
+  ExportTally tally;              // the rows passed over, and those left undone
+  std::string batchTime;          // shown in the rows exported
+};
+
+// A row that was exported, as its cells are to show it.
+struct RowUpdate {
+  int row = 0;
+  std::string newSequence;
+};
+
+// How a running batch is told of its progress and asked whether to go on; either may be empty.
+struct BatchControl {
+  // After each group: how many of the invoices to export have been handled, of how many.
+  std::function<void(int done, int total)> progress;
+  // Asked before each invoice; true ends the batch there, once the files written are recorded.
+  std::function<bool()> cancelled;
+};
+
+// Reads the rows (user-interface thread). Row i of `view` shows entry i of `invoices`; the
+// view alone says whether a row counts as exported. Every row marked "未导出" is to be
+// exported with sequence "01" (with `allowRepeat`, rows marked "已导出" too, with their shown
+// sequence plus one). A row whose state is unknown is not exported, as it may have gone out
+// already, nor is anything after it. Nothing when the list is empty or does not match
+// `invoices` in length: the command then ends silently. The batch time is taken once from
+// `clock`.
+std::optional<ManualExportPlan> PlanManualExport(const InvoiceListView& view,
+                                                 const InvoiceList& invoices, bool allowRepeat,
+                                                 const Clock& clock);
+
+// Exports the plan's invoices in groups on one connection to `log`, touching no port, so any
+// thread may run it. After each group `rowsDone` receives the rows whose files were written
+// and recorded, then `control.progress` is told. Nothing is tried after the upload log has
+// failed, or after `control.cancelled` said so (after the invoice under way); what was done
+// stays done. Returns the count.
+ExportTally RunManualExport(const ManualExportPlan& plan, const InvoiceExporter& exporter,
+                            const UploadLog& log, const BatchControl& control,
+                            const std::function<void(std::vector<RowUpdate>)>& rowsDone);
+
+// Marks exported rows (user-interface thread): "已导出", the batch time and the new sequence.
+void MarkExportedRows(InvoiceListView& view, std::span<const RowUpdate> rows,
+                      const std::string& batchTime);
+
+// The batch's outcome with the message that closes it, captioned "提示": "导出完毕" (or
+// "导出已取消") with how many invoices were exported and where, how many files could not be
+// written and why, what the log's failure left undone and what the cancel did; a warning when
+// nothing was exported. Fails with kUploadLogUnusable once the log failed, else with
+// kExportCancelled when cancelled, else with kFileNotWritten when a file was not written.
+Outcome CloseManualExport(ExportTally tally, const std::string& outputDir);
+
+// All steps on the calling thread, the user-interface thread: the export button. The message
+// is shown through `messages`, and the outcome carries it.
 Outcome ExportListed(InvoiceListView& view, const InvoiceList& invoices, bool allowRepeat,
-                     const InvoiceExporter& exporter, MessagePort& messages,
-                     const Clock& clock = LocalNow);
+                     const InvoiceExporter& exporter, const UploadLog& log, MessagePort& messages,
+                     const Clock& clock = LocalNow, const BatchControl& control = {});
 
 }  // namespace kelvane

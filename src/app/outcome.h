@@ -24,6 +24,7 @@ enum class Failure {
   kUploadLogUnusable,  // the upload log could not be read or written
   kFileNotWritten,     // at least one export file could not be written
   kExportBusy,         // another export on this program directory is under way
+  kExportCancelled,    // the clerk cancelled an export before its end
 };
 
 // A message box's text and caption, GBK; an empty caption means the program's name. A

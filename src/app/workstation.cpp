@@ -75,17 +75,20 @@ Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& me
       clock(std::move(now)),
       settings(this->programDir),
       uploadLog(this->programDir, this->clock),
-      exporter(uploadLog, *options.fileSystem, std::move(options.outputDir), this->clock),
+      fileSystem(*options.fileSystem),
+      exporter(fileSystem, std::move(options.outputDir), this->clock),
       autoPassEnded(std::move(options.autoPassEnded)),
       waitingForOtherExport(std::move(options.waitingForOtherExport)),
       exportLockPath(programDir + kUploadLogFileName + ".lock"),
-      worker(uiThread, options.autoExportInterval) {}
+      worker(uiThread, options.autoExportInterval),
+      backgroundExport(uiThread) {}
 
 Workstation::~Workstation() {
   // Nobody waits for the rest of the pass: what it leaves unexported the log still lacks,
   // and the next run exports it.
   autoMode = false;
   worker.Stop();
+  EndBackgroundExport();
 }
 
 Outcome Workstation::BindLibrary() {
@@ -99,6 +102,9 @@ Outcome Workstation::CheckPassword(PasswordDialogState& state) {
 }
 
 Outcome Workstation::Query(const QueryForm& form) {
+  // The export reads the invoice list that a query would replace.
+  if (ExportRunning())
+    return Report(Failed(Failure::kExportBusy, Gbk("正在导出，请在导出结束后再查询")));
   std::string refusal = QueryFormMessage(form);
   if (!refusal.empty()) {
     Outcome outcome;
@@ -136,7 +142,8 @@ Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
   std::optional<std::string> autoStartDate = MotorVehicleStartDate(credentials.authText);
   if (!autoStartDate) return fail(Failure::kNotMotorVehicle, Gbk("税控盘不支持机动车行业"));
 
-  std::string invoices;
+  // The device's own text, read before the library is called again.
+  std::string_view invoices;
   int result;
   if (selection.kind == InvoiceSelection::Kind::kByNumber) {
     result = library.QueryJdcFP(diskNumber, credentials.password, selection.invoiceCode.c_str(),
@@ -158,14 +165,18 @@ Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
   if (!automatic) listView.DeleteAllRows();
   const std::string today = automatic ? RecordDate(selection.dateTo) : std::string();
   InvoiceTextReader reader(invoices);
+  invoiceList.reserve(reader.InvoicesLeft());
   InvoiceRecord record;
+  // The export states of all rows come from one connection, closed when the query ends.
+  LogSession logSession(uploadLog);
   std::optional<std::string> logError;
   while (reader.Next(&record)) {
     if (automatic && !IssuedOrVoidedOn(record, today)) continue;
     if (record.fpstate == kBlankVoided) continue;
     invoiceList.push_back(std::move(record));
     if (!automatic) {
-      AddListRow(static_cast<int>(invoiceList.size()) - 1, invoiceList.back(), &logError);
+      AddListRow(static_cast<int>(invoiceList.size()) - 1, invoiceList.back(), logSession,
+                 &logError);
     }
   }
   Outcome outcome;
@@ -225,12 +236,72 @@ Outcome Workstation::AskPasswordOnUiThread(const std::string& diskNumber,
   return {};
 }
 
-Outcome Workstation::ExportListed(bool allowRepeat) {
+Outcome Workstation::ExportListed(bool allowRepeat, const BatchControl& control) {
   FileLock lock(exportLockPath);
   if (Outcome locked = TakeExportLock(lock, true); !locked.Succeeded()) {
     return Report(std::move(locked));
   }
-  return kelvane::ExportListed(listView, invoiceList, allowRepeat, exporter, messages, clock);
+  fileSystem.RemoveStaleTemporaryFiles(exporter.OutputDir());
+  return kelvane::ExportListed(listView, invoiceList, allowRepeat, exporter, uploadLog, messages,
+                               clock, control);
+}
+
+bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
+  if (ExportRunning()) return false;
+  auto tell = [&listener](const Outcome& outcome) {
+    if (listener.finished) listener.finished(outcome);
+    return true;
+  };
+  // Held by the export's thread until the batch is done.
+  auto lock = std::make_shared<FileLock>(exportLockPath);
+  if (Outcome locked = TakeExportLock(*lock, false); !locked.Succeeded()) {
+    return tell(Report(std::move(locked)));
+  }
+  std::optional<ManualExportPlan> plan =
+      PlanManualExport(listView, invoiceList, allowRepeat, clock);
+  if (!plan) return tell({});
+  auto batch = std::make_shared<ManualExportPlan>(std::move(*plan));
+  auto tally = std::make_shared<ExportTally>();
+  auto shared = std::make_shared<ExportListener>(std::move(listener));
+  auto work = [this, lock, batch, tally, shared]() mutable {
+    fileSystem.RemoveStaleTemporaryFiles(exporter.OutputDir());
+    BatchControl control;
+    control.cancelled = [this] { return backgroundExport.Cancelled(); };
+    control.progress = [this, shared](int done, int total) {
+      if (shared->progress)
+        backgroundExport.Post([shared, done, total] { shared->progress(done, total); });
+    };
+    *tally = RunManualExport(*batch, exporter, uploadLog, control,
+                             [this, batch](std::vector<RowUpdate> rows) {
+                               backgroundExport.Post([this, batch, rows = std::move(rows)] {
+                                 MarkExportedRows(listView, rows, batch->batchTime);
+                               });
+                             });
+    // Free for the next export before this one is told to have ended.
+    lock.reset();
+  };
+  auto finish = [this, tally, shared] {
+    Outcome outcome = CloseManualExport(std::move(*tally), exporter.OutputDir());
+    messages.Show(outcome.message);
+    if (shared->finished) shared->finished(outcome);
+  };
+  if (!backgroundExport.Start(std::move(work), std::move(finish))) {
+    // No thread to spare: the export runs here, as the terminal's does.
+    ExportTally done = RunManualExport(
+        *batch, exporter, uploadLog, {},
+        [&](std::vector<RowUpdate> rows) { MarkExportedRows(listView, rows, batch->batchTime); });
+    Outcome outcome = CloseManualExport(std::move(done), exporter.OutputDir());
+    messages.Show(outcome.message);
+    return tell(outcome);
+  }
+  return true;
+}
+
+void Workstation::CancelExport() { backgroundExport.Cancel(); }
+
+void Workstation::EndBackgroundExport() {
+  backgroundExport.Cancel();
+  backgroundExport.Wait();
 }
 
 Outcome Workstation::TakeExportLock(FileLock& lock, bool mayWait) {
@@ -253,6 +324,8 @@ Outcome Workstation::TakeExportLock(FileLock& lock, bool mayWait) {
 
 void Workstation::SwitchToAutomatic(ModeStorage storage) {
   if (worker.Stopping()) return;
+  // The worker replaces the invoice list that a manual export reads.
+  EndBackgroundExport();
   autoMode = true;
   // A worker that cannot be started is not announced: automatic mode goes on without one,
   // and the next switch tries again.
@@ -268,12 +341,14 @@ void Workstation::SwitchToManual() {
   // Cleared before the stop is signalled, so that a worker woken in a pass exports nothing
   // more.
   autoMode = false;
+  EndBackgroundExport();
   listView.DeleteAllRows();
   worker.Stop();
   settings.SetMode(false);
 }
 
 void Workstation::ExitProgram() {
+  EndBackgroundExport();
   worker.Stop();
   library.Release();
 }
@@ -287,6 +362,7 @@ Outcome Workstation::AutoExportPass() {
     locked.listed = listed;
     return locked;
   }
+  fileSystem.RemoveStaleTemporaryFiles(exporter.OutputDir());
   // A query that failed leaves the list of the last one, whose invoices the log mostly holds.
   ExportTally tally = ExportPendingInvoices(
       invoiceList, [this] { return autoMode.load(); }, uploadLog, exporter);
@@ -314,7 +390,7 @@ Outcome Workstation::Report(Outcome outcome) {
   return outcome;
 }
 
-void Workstation::AddListRow(int row, const InvoiceRecord& record,
+void Workstation::AddListRow(int row, const InvoiceRecord& record, LogSession& logSession,
                              std::optional<std::string>* logError) {
   std::string upTime;
   std::string upSeq;
@@ -323,23 +399,26 @@ void Workstation::AddListRow(int row, const InvoiceRecord& record,
   LogLookup lookup = LogLookup::kFailed;
   if (!*logError) {
     std::string error;
-    lookup = uploadLog.FindEntry(record.fpdm, record.fphm, record.fpstate, upTime, upSeq, &error);
+    lookup = logSession.FindEntry(record.fpdm, record.fphm, record.fpstate, upTime, upSeq, &error);
     if (lookup == LogLookup::kFailed) *logError = std::move(error);
   }
+  static const std::string exportedText = ExportedText();
+  static const std::string unknownText = UnknownStateText();
+  static const std::string notExportedText = NotExportedText();
   const bool exported = lookup == LogLookup::kHeld;
-  std::string number = std::to_string(row + 1);
-  std::string word = StateWord(record.fpstate);
-  const std::array<std::string, InvoiceListView::kColumnCount> cells = {
-      number,
+  const std::string& word = StateWord(record.fpstate);
+  const std::string* cells[InvoiceListView::kColumnCount] = {
+      nullptr,
       // A state the program has no word for shows its code.
-      word.empty() ? record.fpstate : word, record.fpdm, record.fphm,
-      exported                       ? ExportedText()
-      : lookup == LogLookup::kFailed ? UnknownStateText()
-                                     : NotExportedText(),
-      exported ? upTime : std::string(), exported ? upSeq : std::string()};
+      word.empty() ? &record.fpstate : &word, &record.fpdm, &record.fphm,
+      exported                       ? &exportedText
+      : lookup == LogLookup::kFailed ? &unknownText
+                                     : &notExportedText,
+      exported ? &upTime : nullptr, exported ? &upSeq : nullptr};
   listView.InsertRow(row);
-  for (int column = 0; column < InvoiceListView::kColumnCount; ++column) {
-    listView.SetCellText(row, column, cells[column]);
+  listView.SetCellText(row, 0, std::to_string(row + 1));
+  for (int column = 1; column < InvoiceListView::kColumnCount; ++column) {
+    if (cells[column] != nullptr) listView.SetCellText(row, column, *cells[column]);
   }
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/auto_export_worker.h"
+#include "app/background_export.h"
+#include "app/manual_export.h"
 #include "app/outcome.h"
 #include "app/password_check.h"
 #include "app/ports.h"
@@ -66,6 +68,14 @@ struct InvoiceSelection {
   std::string dateTo;
 };
 
+// What a manual export run in the background tells the user-interface thread.
+struct ExportListener {
+  // After each group: how many of the invoices to export are done, of how many.
+  std::function<void(int done, int total)> progress;
+  // At the end, after the closing message (if any) has been shown.
+  std::function<void(const Outcome&)> finished;
+};
+
 // Whether a mode switch writes the mode into set.ini for the desktop program's next start.
 enum class ModeStorage { kStore, kKeep };
 
@@ -116,10 +126,24 @@ class Workstation {
   bool AutoMode() const { return autoMode; }
 
   // The export button: exports every listed invoice not yet exported in its state, or
-  // every one with allowRepeat, updating the rows; a message closes the batch. Exports of
-  // one program directory take turns across processes: while another one is under way this
-  // one waits (see WorkstationOptions) or fails with kExportBusy and its message.
-  Outcome ExportListed(bool allowRepeat);
+  // every one with allowRepeat, in groups, updating the rows; a message closes the batch.
+  // Exports of one program directory take turns across processes: while another one is under
+  // way this one waits (see WorkstationOptions) or fails with kExportBusy and its message.
+  // Temporary files that killed exports left in the output directory are removed first.
+  // `control` is told of the progress and may cancel the batch between groups. Runs on the
+  // calling thread, the user-interface thread.
+  Outcome ExportListed(bool allowRepeat, const BatchControl& control = {});
+
+  // The same with the files written on a thread of its own, so that the user-interface thread
+  // stays free: the rows are read before it starts, and marked after each group, on the
+  // user-interface thread; `listener` is told there of the progress and of the end. False,
+  // telling nobody, while an export of this object runs. Until the end, a query is refused
+  // and the mode switches and the exit cancel the export and wait for its end.
+  bool StartExportListed(bool allowRepeat, ExportListener listener);
+  // Ends the background export after the group under way; what was done stays done.
+  void CancelExport();
+  // True from StartExportListed until its listener has been told of the end.
+  bool ExportRunning() const { return backgroundExport.Running(); }
 
   // The mode switches and the exit run on the user-interface thread. While one of them
   // waits for the worker, the mode switches called from an event handled meanwhile do
@@ -157,12 +181,15 @@ class Workstation {
   Outcome AskPasswordOnUiThread(const std::string& diskNumber, Credentials* credentials);
   // Adds the row of a manual query. `logError` is set by the first lookup in the upload log
   // that fails; once it is, the rows say their state is unknown without asking the log.
-  void AddListRow(int row, const InvoiceRecord& record, std::optional<std::string>* logError);
+  void AddListRow(int row, const InvoiceRecord& record, LogSession& logSession,
+                  std::optional<std::string>* logError);
   // Shows the outcome's message and hands the outcome back.
   Outcome Report(Outcome outcome);
   // Takes `lock`, which serialises the exports of this program directory, waiting for it
   // when `mayWait` and the options say how to tell of the wait. The failure when not.
   Outcome TakeExportLock(FileLock& lock, bool mayWait);
+  // Cancels a background export and waits for its end.
+  void EndBackgroundExport();
 
   std::string programDir;
   InvoiceListView& listView;
@@ -172,6 +199,7 @@ class Workstation {
 
   Settings settings;
   UploadLog uploadLog;
+  FileSystem& fileSystem;
   InvoiceExporter exporter;
   TaxDiskLibrary library;
   PasswordDialogState passwordState;
@@ -181,8 +209,9 @@ class Workstation {
   std::string exportLockPath;
 
   std::atomic<bool> autoMode{false};
-  // Last, so that it is gone, its thread ended, before anything a pass uses.
+  // Last, so that they are gone, their threads ended, before anything an export uses.
   AutoExportWorker worker;
+  BackgroundExport backgroundExport;
 };
 
 }  // namespace kelvane

@@ -30,6 +30,9 @@ struct CliEnvironment {
   std::string lockDir;     // the single-instance lock's directory; empty: the usual one
   // True once the user has asked a long-running command to stop (SIGINT, SIGTERM).
   std::function<bool()> stopRequested;
+  // True when a person watches the error stream (a terminal): a long export shows its
+  // progress there. A script that reads the stream gets no such lines.
+  bool showProgress = false;
 };
 
 }  // namespace kelvane

@@ -36,7 +36,16 @@ int ExportCommand::Run(const std::vector<std::string>& args, const CliEnvironmen
   Session session(env);
   Outcome outcome = session.SubmitQuery(*form);
   // Nothing is exported from a list whose states could not all be read.
-  if (outcome.Succeeded()) outcome = session.Station().ExportListed(allowRepeat);
+  if (outcome.Succeeded()) {
+    BatchControl control;
+    if (env.showProgress) {
+      control.progress = [&session](int done, int total) {
+        session.Messages().Progress(done, total);
+      };
+    }
+    outcome = session.Station().ExportListed(allowRepeat, control);
+    session.Messages().EndProgress();
+  }
   session.ListView().Print(env.out);
   return session.Finish(outcome);
 }

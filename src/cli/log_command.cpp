@@ -1,6 +1,7 @@
 #include "cli/log_command.h"
 
 #include <string>
+#include <utility>
 
 #include "app/log_listing.h"
 #include "cli/options.h"
@@ -28,9 +29,13 @@ int LogCommand::Run(const std::vector<std::string>& args, const CliEnvironment& 
   if (!code || !number) return UsageError(env, "a filter is no text that can be read");
 
   std::optional<std::string> failure;
-  for (const LogRow& row : ListLog(UploadLog(env.programDir), *code, *number, &failure)) {
-    const std::string cells[] = {row.number, row.kind, row.fpdm, row.fphm, row.upTime};
-    WriteRow(env.out, cells, std::size(cells));
+  {
+    RowWriter writer(env.out);
+    for (LogRow& row : ListLog(UploadLog(env.programDir), *code, *number, &failure)) {
+      const std::string cells[] = {std::move(row.number), std::move(row.kind), std::move(row.fpdm),
+                                   std::move(row.fphm), std::move(row.upTime)};
+      writer.Write(cells, std::size(cells));
+    }
   }
   if (!failure) return kExitOk;
   TerminalMessages(env.err).Show({Gbk("上传日志无法读取：") + *failure, Gbk("提示")});

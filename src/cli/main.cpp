@@ -12,6 +12,9 @@
 
 int main(int argc, char** argv) {
   kelvane::PrepareTerminal();
+  // The streams are the program's only writers to the terminal; unsynchronised, a long listing
+  // is not written through C's locked stdio line by line.
+  std::ios::sync_with_stdio(false);
   kelvane::CliEnvironment env{
       .out = std::cout,
       .err = std::cerr,
@@ -24,6 +27,7 @@ int main(int argc, char** argv) {
       .programDir = kelvane::ProgramDir(),
       .lockDir = {},
       .stopRequested = kelvane::TerminationRequested,
+      .showProgress = kelvane::StandardErrorIsTerminal(),
   };
   return kelvane::RunCli(kelvane::TerminalArguments(argc, argv), env);
 }

@@ -12,14 +12,41 @@ namespace {
 // How long the main thread sleeps between looks at a condition nobody signals to it.
 constexpr std::chrono::milliseconds kPollInterval(50);
 
+// Enough for every distinct text a listing repeats; codes and numbers that are no ASCII,
+// which only a log filled by another tool holds, do not make it grow without end.
+constexpr size_t kMaxRemembered = 4096;
+
+// A long listing is written in pieces of about this size rather than cell by cell.
+constexpr size_t kWriteSize = 64 * 1024;
+
+bool IsAscii(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-void WriteRow(std::ostream& out, const std::string* cells, size_t count) {
+RowWriter::~RowWriter() { out.write(lines.data(), static_cast<std::streamsize>(lines.size())); }
+
+void RowWriter::Write(const std::string* cells, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    if (i > 0) out << '\t';
-    out << GbkToUtf8Lossy(cells[i]);
+    if (i > 0) lines += '\t';
+    lines += IsAscii(cells[i]) ? cells[i] : Utf8(cells[i]);
   }
-  out << '\n';
+  lines += '\n';
+  if (lines.size() >= kWriteSize) {
+    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    lines.clear();
+  }
+}
+
+const std::string& RowWriter::Utf8(const std::string& gbk) {
+  auto known = converted.find(gbk);
+  if (known != converted.end()) return known->second;
+  if (converted.size() >= kMaxRemembered) converted.clear();
+  return converted.emplace(gbk, GbkToUtf8Lossy(gbk)).first->second;
 }
 
 int TerminalListView::RowCount() const { return static_cast<int>(rows.size()); }
@@ -37,7 +64,8 @@ void TerminalListView::InsertRow(int row) { rows.insert(rows.begin() + row, Row{
 void TerminalListView::DeleteAllRows() { rows.clear(); }
 
 void TerminalListView::Print(std::ostream& out) const {
-  for (const Row& row : rows) WriteRow(out, row.data(), row.size());
+  RowWriter writer(out);
+  for (const Row& row : rows) writer.Write(row.data(), row.size());
 }
 
 void TerminalMessages::Show(const MessageBoxText& message) {
@@ -51,6 +79,18 @@ void TerminalMessages::Show(const MessageBoxText& message) {
   std::lock_guard lock(mutex);
   err << (message.caption.empty() ? std::string(kCliName) : GbkToUtf8Lossy(message.caption)) << ": "
       << GbkToUtf8Lossy(text) << std::endl;
+}
+
+void TerminalMessages::Progress(int done, int total) {
+  std::lock_guard lock(mutex);
+  progressShown = done != total;
+  err << "\r正在导出 " << done << " / " << total << (done == total ? "\n" : "") << std::flush;
+}
+
+void TerminalMessages::EndProgress() {
+  std::lock_guard lock(mutex);
+  if (progressShown) err << '\n';
+  progressShown = false;
 }
 
 void TerminalMessages::Write(const std::string& text) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/outcome.h"
@@ -20,8 +21,26 @@
 
 namespace kelvane {
 
-// Writes GBK cells as one line of UTF-8 text, separated by tabs.
-void WriteRow(std::ostream& out, const std::string* cells, size_t count);
+// Writes GBK cells as lines of UTF-8 text, the cells of a line separated by tabs. Each text
+// is converted once: ASCII is written as it is, and the few other texts a listing repeats
+// (the words for the states, the log's notes) are remembered converted for its length.
+class RowWriter {
+ public:
+  explicit RowWriter(std::ostream& stream) : out(stream) {}
+  // Writes what is still held back.
+  ~RowWriter();
+  RowWriter(const RowWriter&) = delete;
+  RowWriter& operator=(const RowWriter&) = delete;
+
+  void Write(const std::string* cells, size_t count);
+
+ private:
+  const std::string& Utf8(const std::string& gbk);
+
+  std::ostream& out;
+  std::string lines;  // written to the stream a few dozen kilobytes at a time
+  std::unordered_map<std::string, std::string> converted;
+};
 
 // The invoice list, held in memory and printed when the command is done.
 class TerminalListView : public InvoiceListView {
@@ -34,12 +53,14 @@ class TerminalListView : public InvoiceListView {
   void InsertRow(int row) override;
   void DeleteAllRows() override;
 
-  const std::vector<Row>& Rows() const { return rows; }
+  const std::deque<Row>& Rows() const { return rows; }
   // One line per row, the seven cells tab-separated.
   void Print(std::ostream& out) const;
 
  private:
-  std::vector<Row> rows;
+  // Not a vector: a list of thousands of rows would be copied whole, and held twice for that
+  // moment, each time it outgrew its room.
+  std::deque<Row> rows;
 };
 
 // The core's message boxes on a terminal: none are shown. Every message the core shows is
@@ -59,10 +80,15 @@ class TerminalMessages {
   void Show(const MessageBoxText& message);
   // Text without a line end of its own (a prompt).
   void Write(const std::string& text);
+  // "正在导出 N / M" over the line's last such text, and the line ended once all are done.
+  void Progress(int done, int total);
+  // Ends a progress line that a batch left unfinished (a cancel, a failure); nothing else.
+  void EndProgress();
 
  private:
   std::ostream& err;
   std::mutex mutex;
+  bool progressShown = false;  // a progress line is open
 };
 
 // The password dialog on a terminal: shows the disk number, then asks "税控盘密码：" and

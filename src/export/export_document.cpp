@@ -163,31 +163,60 @@ std::string BuildExportDocument(const InvoiceRecord& record) {
   return document.documentText();
 }
 
-InvoiceExporter::InvoiceExporter(const UploadLog& uploadLog, FileSystem& files, std::string dir,
-                                 Clock now)
-    : log(uploadLog), fileSystem(files), outputDir(std::move(dir)), clock(std::move(now)) {}
+InvoiceExporter::InvoiceExporter(FileSystem& files, std::string dir, Clock now)
+    : fileSystem(files), outputDir(std::move(dir)), clock(std::move(now)) {}
 
-ExportResult InvoiceExporter::ExportInvoice(const InvoiceRecord& record,
-                                            const std::string& previousSequence,
-                                            std::string* errorText) const {
-  // The directory may have been removed since the last export. Whether it exists shows in
-  // the write below, so the outcome here is not looked at.
+GroupResult InvoiceExporter::ExportGroup(std::span<const ExportItem> items, LogSession& log,
+                                         const std::function<bool()>& stopRequested) const {
+  GroupResult group;
+  group.items.resize(items.size());
+  std::vector<ItemResult>& results = group.items;
+  // The directory may have been removed since the last group. Whether it exists shows in the
+  // writes below, so the outcome here is not looked at.
   fileSystem.CreateDirectory(outputDir);
-  const std::string document = BuildExportDocument(record);
-  const std::string newSequence = NewSequence(previousSequence);
-  const std::string fileName = ExportFileName(record, clock(), newSequence);
-  if (!IsSafeFileName(record, fileName)) {
-    if (errorText != nullptr) *errorText = std::generic_category().message(EINVAL);
-    return ExportResult::kFileNotWritten;
+  const LocalTime exportDate = clock();
+  std::vector<size_t> written;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0 && stopRequested && stopRequested()) {
+      for (size_t rest = i; rest < items.size(); ++rest) {
+        results[rest].result = ExportResult::kNotTried;
+      }
+      break;
+    }
+    const InvoiceRecord& record = *items[i].record;
+    ItemResult& result = results[i];
+    result.newSequence = NewSequence(items[i].previousSequence);
+    const std::string fileName = ExportFileName(record, exportDate, result.newSequence);
+    if (!IsSafeFileName(record, fileName)) {
+      result.error = std::generic_category().message(EINVAL);
+      continue;
+    }
+    // The declaration names GBK, so the bytes held are the bytes of the file.
+    if (fileSystem.WriteFileWithoutDirectoryFlush(outputDir, fileName, BuildExportDocument(record),
+                                                  &result.error)) {
+      written.push_back(i);
+    }
   }
-  // The declaration names GBK, so the bytes held are the bytes of the file.
-  if (!fileSystem.WriteFileDurably(outputDir, fileName, document, errorText)) {
-    return ExportResult::kFileNotWritten;
+  if (written.empty()) return group;
+  std::string error;
+  // A name that a crash could still take away must not be recorded as exported.
+  if (!fileSystem.FlushDirectory(outputDir, &error)) {
+    for (size_t i : written) results[i].error = error;
+    group.directoryError = error;
+    return group;
   }
-  if (!log.RecordExport(record.fpdm, record.fphm, record.fpstate, newSequence, errorText)) {
-    return ExportResult::kNotRecorded;
+  std::vector<ExportRecord> rows;
+  rows.reserve(written.size());
+  for (size_t i : written) {
+    const InvoiceRecord& record = *items[i].record;
+    rows.push_back({record.fpdm, record.fphm, record.fpstate, results[i].newSequence});
   }
-  return ExportResult::kExported;
+  const bool recorded = log.RecordExports(rows, &error);
+  for (size_t i : written) {
+    results[i].result = recorded ? ExportResult::kExported : ExportResult::kNotRecorded;
+    if (!recorded) results[i].error = error;
+  }
+  return group;
 }
 
 }  // namespace kelvane

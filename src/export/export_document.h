@@ -2,17 +2,22 @@
 
 // The export file: one invoice as a taxML document in GBK, named after the seller, the tax
 // office, the export date, the invoice and its export sequence, written whole into the
-// output directory and then recorded in the upload log.
+// output directory and then recorded in the upload log, in groups that share the flush of the
+// directory and the log's commit.
 
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/local_time.h"
 
 namespace kelvane {
 
 class FileSystem;
-class UploadLog;
+class LogSession;
 struct InvoiceRecord;
 
 // The sequence of the next export: the integer at the start of `previous` (leading blanks
@@ -47,32 +52,63 @@ std::string BuildExportDocument(const InvoiceRecord& record);
 // How far one export got.
 enum class ExportResult {
   kExported,        // the file written and its export recorded
-  kFileNotWritten,  // no file, and nothing recorded
+  kFileNotWritten,  // no file, or none made durable, and nothing recorded
   kNotRecorded,     // the file written, but the upload log holds no row for it
+  kNotTried,        // left alone, as the batch was told to stop before it
 };
 
-// Writes export files into one directory and records each in the upload log. Holds no state
-// that changes, so either thread may use it (one at a time per invoice is the caller's rule).
+// One invoice to export, and the sequence that its last export had.
+struct ExportItem {
+  const InvoiceRecord* record = nullptr;
+  std::string previousSequence;
+};
+
+// What became of one invoice of a group.
+struct ItemResult {
+  ExportResult result = ExportResult::kFileNotWritten;
+  std::string error;        // why not kExported
+  std::string newSequence;  // the sequence in the file's name and the log's row
+};
+
+// What became of a group, invoice by invoice.
+struct GroupResult {
+  std::vector<ItemResult> items;  // in the order of the group's invoices
+  // Why the directory could not be flushed, when it could not: the files written stand under
+  // their final names, but a crash could take the names away, so none of them counts as
+  // written.
+  std::optional<std::string> directoryError;
+};
+
+// The most files that stand in the output directory without their log row at any moment:
+// the upload client may take a file as soon as it has its final name, and a file whose row a
+// crash lost is written again by the next export.
+inline constexpr size_t kExportGroupSize = 16;
+
+// Writes export files into one directory and records them in the upload log, a group at a
+// time. Holds no state that changes, so either thread may use it (one group at a time per
+// invoice is the caller's rule).
 class InvoiceExporter {
  public:
-  // The log and file system must outlive the exporter. `dir` has no trailing "/".
-  InvoiceExporter(const UploadLog& uploadLog, FileSystem& files, std::string dir,
-                  Clock now = LocalNow);
+  // The file system must outlive the exporter. `dir` has no trailing "/".
+  InvoiceExporter(FileSystem& files, std::string dir, Clock now = LocalNow);
 
-  // Exports `record` with the sequence that follows `previousSequence`. The file appears
-  // complete under its final name or not at all, replacing a file of the same name, and only
-  // then is the export recorded. kFileNotWritten when the file could not be written, or when
-  // a field of the file name would take it out of the output directory or holds a byte that
-  // WellFormedText would change; nothing is recorded then.
-  // kNotRecorded when the file was written but its log row was not. `errorText` (when given)
-  // receives the reason of either.
-  ExportResult ExportInvoice(const InvoiceRecord& record, const std::string& previousSequence,
-                             std::string* errorText = nullptr) const;
+  // Exports `items` (at most kExportGroupSize) as one group. Each file is built, written
+  // under a temporary name, flushed and renamed over its final name (replacing a file of
+  // that name); then the directory is flushed once, and then the rows of all files written
+  // are recorded in one transaction of `log`. So an invoice counts as exported only when its
+  // file and its row are both durable. Results come in the order of `items`:
+  // kFileNotWritten for a file that could not be written, or whose name a field would take
+  // out of the directory or holds a byte that WellFormedText would change, and for every
+  // file of the group when the directory could not be flushed; kNotRecorded for every file
+  // written when the rows could not be recorded. `stopRequested`, when given, is asked before
+  // each file but the first: once it says so, the rest are kNotTried, and the files written so
+  // far are made durable and recorded as above.
+  GroupResult ExportGroup(std::span<const ExportItem> items, LogSession& log,
+                          const std::function<bool()>& stopRequested = nullptr) const;
 
   const std::string& OutputDir() const { return outputDir; }
 
  private:
-  const UploadLog& log;
   FileSystem& fileSystem;
   std::string outputDir;
   Clock clock;

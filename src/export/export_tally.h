@@ -17,6 +17,7 @@ struct ExportTally {
   int unrecorded = 0;      // files written whose log row could not be written
   int left = 0;            // invoices not tried, as the upload log could not be used
   std::string logError;    // GBK: why the upload log could not be used
+  int cancelled = 0;       // invoices not tried, as the batch was told to stop
 
   // True once the upload log has failed the batch; the rest of it is left undone, as an
   // export that cannot be recorded would be written again by the next one.
@@ -34,6 +35,9 @@ struct ExportTally {
       case ExportResult::kNotRecorded:
         ++unrecorded;
         logError = error;
+        break;
+      case ExportResult::kNotTried:
+        ++cancelled;
         break;
     }
   }

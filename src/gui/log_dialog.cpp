@@ -56,7 +56,7 @@ void LogDialog::accept() { Fill(); }
 
 void LogDialog::Fill() {
   list->setRowCount(0);
-  const std::vector<LogRow> rows = ListLog(log, ToGbk(codeEdit->text()), ToGbk(numberEdit->text()));
+  const std::deque<LogRow> rows = ListLog(log, ToGbk(codeEdit->text()), ToGbk(numberEdit->text()));
   for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
     InsertReportRow(list, row);
     const LogRow& shown = rows[row];

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -171,6 +172,16 @@ void MainDialog::CreateManualGroup() {
   inside.Place(allowRepeat, 250, 312, 70, 10);
   exportButton = Named(MakeButton("导出", manualGroup), "export");
   inside.Place(exportButton, 330, 309, 50, 16);
+
+  // Beside the export controls, in view only while an export runs.
+  exportProgressText = Named(new QLabel(manualGroup), "exportProgressText");
+  inside.Place(exportProgressText, 17, 312, 75, 10);
+  exportProgress = Named(new QProgressBar(manualGroup), "exportProgress");
+  exportProgress->setTextVisible(false);
+  inside.Place(exportProgress, 95, 311, 95, 12);
+  cancelExport = Named(MakeButton("取消", manualGroup), "cancelExport");
+  inside.Place(cancelExport, 195, 309, 40, 16);
+  SetExporting(false);
 }
 
 void MainDialog::ConnectCommands() {
@@ -178,8 +189,11 @@ void MainDialog::ConnectCommands() {
   connect(manualExport, &QRadioButton::clicked, this, &MainDialog::SwitchToManual);
   connect(showUploadLog, &QPushButton::clicked, this, &MainDialog::ShowUploadLog);
   connect(query, &QPushButton::clicked, this, &MainDialog::Query);
-  connect(exportButton, &QPushButton::clicked, this,
-          [this] { workstation->ExportListed(allowRepeat->isChecked()); });
+  connect(exportButton, &QPushButton::clicked, this, &MainDialog::Export);
+  connect(cancelExport, &QPushButton::clicked, this, [this] {
+    workstation->CancelExport();
+    cancelExport->setEnabled(false);
+  });
   connect(&tray, &TrayIcon::ShowWindowRequested, this, &MainDialog::ShowFromTray);
   connect(&tray, &TrayIcon::WindowToFrontRequested, this, &MainDialog::BringToFront);
   connect(&tray, &TrayIcon::LogRequested, this, &MainDialog::ShowUploadLog);
@@ -238,6 +252,37 @@ void MainDialog::Query() {
     form.numberTo = ToGbk(numberTo->text());
   }
   workstation->Query(form);
+}
+
+void MainDialog::Export() {
+  SetExporting(true);
+  ExportListener listener;
+  listener.progress = [this](int done, int total) { ShowExportProgress(done, total); };
+  listener.finished = [this](const Outcome&) { SetExporting(false); };
+  // Told of its end at once when there is nothing to export or another export runs.
+  workstation->StartExportListed(allowRepeat->isChecked(), std::move(listener));
+}
+
+void MainDialog::ShowExportProgress(int done, int total) {
+  exportProgressText->setText(QStringLiteral("正在导出 %1 / %2").arg(done).arg(total));
+  exportProgress->setRange(0, total);
+  exportProgress->setValue(done);
+}
+
+void MainDialog::SetExporting(bool exporting) {
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           autoExport, manualExport, byDate, byNumber, dateFrom, dateTo, invoiceCode, numberFrom,
+           numberTo, query, allowRepeat, exportButton}) {
+    control->setEnabled(!exporting);
+  }
+  exportProgressText->setVisible(exporting);
+  exportProgress->setVisible(exporting);
+  cancelExport->setVisible(exporting);
+  cancelExport->setEnabled(exporting);
+  if (exporting) {
+    exportProgressText->clear();
+    exportProgress->reset();
+  }
 }
 
 void MainDialog::SwitchToAutomatic() {

@@ -21,7 +21,9 @@ class QButtonGroup;
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
@@ -74,6 +76,11 @@ class MainDialog : public QDialog {
   void ConnectCommands();
 
   void Query();
+  // The export runs away from this thread; the window shows its progress meanwhile, and the
+  // controls that would change the list or the mode wait for its end.
+  void Export();
+  void ShowExportProgress(int done, int total);
+  void SetExporting(bool exporting);
   void SwitchToAutomatic();
   void SwitchToManual();
   void ShowUploadLog();
@@ -110,6 +117,9 @@ class MainDialog : public QDialog {
   InvoiceTable* invoiceList;
   QCheckBox* allowRepeat;
   QPushButton* exportButton;
+  QLabel* exportProgressText;
+  QProgressBar* exportProgress;
+  QPushButton* cancelExport;
 
   PasswordDialog passwordDialog;
   std::unique_ptr<Workstation> workstation;

@@ -18,4 +18,8 @@ void PrepareTerminal();
 // line, whatever the system's code page; elsewhere `argv` as it is.
 std::vector<std::string> TerminalArguments(int argc, char** argv);
 
+// True when standard error is a terminal, where a person watches what only a person needs (the
+// progress of a long export), which a script reading it must not get.
+bool StandardErrorIsTerminal();
+
 }  // namespace kelvane

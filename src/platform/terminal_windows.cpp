@@ -40,4 +40,6 @@ std::vector<std::string> TerminalArguments(int argc, char** argv) {
   return arguments;
 }
 
+bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
 }  // namespace kelvane

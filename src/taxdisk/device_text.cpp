@@ -53,6 +53,15 @@ std::optional<std::string> MotorVehicleStartDate(std::string_view kinds) {
   return std::nullopt;
 }
 
+size_t InvoiceTextReader::InvoicesLeft() const {
+  size_t count = 0;
+  for (size_t at = rest.find(kItemEnd); at != std::string_view::npos;
+       at = rest.find(kItemEnd, at + kItemEnd.size())) {
+    ++count;
+  }
+  return count / kDiskItemsPerInvoice;
+}
+
 bool InvoiceTextReader::Next(InvoiceRecord* record) {
   for (std::string_view& item : items) {
     if (!NextItem(rest, &item)) {

@@ -41,6 +41,10 @@ class InvoiceTextReader {
   // untouched, when no full invoice is left.
   bool Next(InvoiceRecord* record);
 
+  // How many full invoices the rest of the text announces by its items, so that a list can
+  // be sized once.
+  size_t InvoicesLeft() const;
+
  private:
   std::string_view rest;
   std::array<std::string_view, kDiskItemsPerInvoice> items;

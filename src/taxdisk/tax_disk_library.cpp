@@ -77,12 +77,23 @@ int TaxDiskLibrary::QueryJdcFP(const std::string& diskNumber, const std::string&
                                const char* invoiceCode, const char* numberFrom,
                                const char* numberTo, const char* dateFrom, const char* dateTo,
                                std::string* invoices) {
-  invoices->clear();
+  std::string_view text;
+  int result =
+      QueryJdcFP(diskNumber, password, invoiceCode, numberFrom, numberTo, dateFrom, dateTo, &text);
+  invoices->assign(text);
+  return result;
+}
+
+int TaxDiskLibrary::QueryJdcFP(const std::string& diskNumber, const std::string& password,
+                               const char* invoiceCode, const char* numberFrom,
+                               const char* numberTo, const char* dateFrom, const char* dateTo,
+                               std::string_view* invoices) {
+  *invoices = {};
   if (!IsBound()) return kNotBound;
   char* text = nullptr;
   int result = queryJdcFp(diskNumber.c_str(), password.c_str(), invoiceCode, numberFrom, numberTo,
                           dateFrom, dateTo, &text);
-  *invoices = CopyText(text);
+  if (text != nullptr) *invoices = text;
   return result;
 }
 

@@ -2,10 +2,12 @@
 
 // The run-time binding of the tax-disk device library ("skp.dll" on Windows, "libskp.so"
 // elsewhere) in the program directory: its four entry points, called with GBK texts. Every
-// text the library hands back is copied at once; a null text reads as empty.
+// text the library hands back is copied at once, except where a call says otherwise; a null
+// text reads as empty.
 
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "platform/dynamic_library.h"
 
@@ -68,6 +70,11 @@ class TaxDiskLibrary {
   int QueryJdcFP(const std::string& diskNumber, const std::string& password,
                  const char* invoiceCode, const char* numberFrom, const char* numberTo,
                  const char* dateFrom, const char* dateTo, std::string* invoices);
+  // The same without a copy of the answer, which can be large: `invoices` views the library's
+  // own text, valid until the next call into the library or Release.
+  int QueryJdcFP(const std::string& diskNumber, const std::string& password,
+                 const char* invoiceCode, const char* numberFrom, const char* numberTo,
+                 const char* dateFrom, const char* dateTo, std::string_view* invoices);
 
   // Calls skpRelease when it was found, then unloads the library. Afterwards the binding is
   // empty; a second call does nothing.

@@ -67,6 +67,11 @@ SqliteStatement::Step SqliteStatement::Next() {
   }
 }
 
+void SqliteStatement::Reset() {
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+}
+
 std::optional<std::string_view> SqliteStatement::Text(int column) {
   const unsigned char* text = sqlite3_column_text(statement, column);
   if (!text) {

@@ -55,6 +55,8 @@ class SqliteStatement {
   // Binds UTF-8 texts to the parameters 1, 2, ... in order; the texts are copied.
   bool Bind(const std::vector<std::string_view>& utf8);
   Step Next();
+  // Makes the statement ready to run again with new parameters.
+  void Reset();
   // Column of the current row as UTF-8 bytes: a NULL reads as empty, another type as the
   // engine's text conversion of it. Nothing when the engine could not convert the value.
   std::optional<std::string_view> Text(int column);

@@ -1,6 +1,7 @@
 #include "uplog/upload_log.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,8 +12,9 @@
 namespace kelvane {
 namespace {
 
-// The log never creates the file: a missing file is a failure like any other.
-constexpr int kOpenFlags = SQLITE_OPEN_READWRITE;
+// The log never creates the file: a missing file is a failure like any other. A connection is
+// used by one thread at a time, so the engine need not lock it for each call.
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 
 // Values travel as bound parameters, never inside the statement text, so that a quote or a
 // semicolon in a code, number or filter is matched literally instead of changing the
@@ -57,6 +59,29 @@ std::string Reason(const SqliteConnection& db) {
   return db.ErrorText().empty() ? std::string("the log's text cannot be read") : db.ErrorText();
 }
 
+// Reads the rows of a lookup: the time and sequence of the last one, and whether one holds
+// fpState.
+LogLookup ReadLookup(SqliteStatement& find, const std::string& fpState, std::string& upTime,
+                     std::string& upSeq) {
+  bool found = false;
+  for (;;) {
+    switch (find.Next()) {
+      case SqliteStatement::Step::kDone:
+        return found ? LogLookup::kHeld : LogLookup::kNotHeld;
+      case SqliteStatement::Step::kFailed:
+        return LogLookup::kFailed;
+      case SqliteStatement::Step::kRow:
+        break;
+    }
+    auto row = ReadRow<3>(find);
+    if (!row) return LogLookup::kFailed;
+    auto& [time, sequence, state] = *row;
+    upTime = std::move(time);
+    upSeq = std::move(sequence);
+    if (state == fpState) found = true;
+  }
+}
+
 constexpr char kNotStorable[] = "an invoice code or number that is no GBK text";
 
 }  // namespace
@@ -67,72 +92,96 @@ UploadLog::UploadLog(const std::string& programDir, Clock now)
 LogLookup UploadLog::FindEntry(const std::string& fpdm, const std::string& fphm,
                                const std::string& fpState, std::string& upTime, std::string& upSeq,
                                std::string* errorText) const {
+  return LogSession(*this).FindEntry(fpdm, fphm, fpState, upTime, upSeq, errorText);
+}
+
+bool UploadLog::RecordExport(const std::string& fpdm, const std::string& fphm,
+                             const std::string& fpState, const std::string& upSeq,
+                             std::string* errorText) const {
+  const ExportRecord record{fpdm, fphm, fpState, upSeq};
+  return LogSession(*this).RecordExports({&record, 1}, errorText);
+}
+
+LogSession::LogSession(const UploadLog& uploadLog) : log(uploadLog) {}
+
+// The statements go before the connection that they were prepared on.
+LogSession::~LogSession() {
+  find.reset();
+  update.reset();
+  insert.reset();
+}
+
+bool LogSession::Prepare(std::unique_ptr<SqliteStatement>& statement, const char* sql,
+                         std::string* errorText) {
+  if (!db) db = std::make_unique<SqliteConnection>(log.databasePath, kOpenFlags);
+  if (!statement && db->IsOpen()) statement = std::make_unique<SqliteStatement>(*db, sql);
+  if (statement && statement->IsReady()) return true;
+  return Fail(errorText, Reason(*db));
+}
+
+LogLookup LogSession::FindEntry(const std::string& fpdm, const std::string& fphm,
+                                const std::string& fpState, std::string& upTime, std::string& upSeq,
+                                std::string* errorText) {
   auto code = ToStoredText(fpdm);
   auto number = ToStoredText(fphm);
   if (!code || !number) {
     Fail(errorText, kNotStorable);
     return LogLookup::kFailed;
   }
-  SqliteConnection db(databasePath, kOpenFlags);
-  SqliteStatement select(db, kFindSql);
-  if (!select.IsReady() || !select.Bind({*code, *number})) {
-    Fail(errorText, Reason(db));
-    return LogLookup::kFailed;
-  }
-  bool found = false;
-  for (;;) {
-    switch (select.Next()) {
-      case SqliteStatement::Step::kDone:
-        return found ? LogLookup::kHeld : LogLookup::kNotHeld;
-      case SqliteStatement::Step::kFailed:
-        Fail(errorText, Reason(db));
-        return LogLookup::kFailed;
-      case SqliteStatement::Step::kRow:
-        break;
-    }
-    auto row = ReadRow<3>(select);
-    if (!row) {
-      Fail(errorText, Reason(db));
-      return LogLookup::kFailed;
-    }
-    auto& [time, sequence, state] = *row;
-    upTime = std::move(time);
-    upSeq = std::move(sequence);
-    if (state == fpState) found = true;
-  }
+  if (!Prepare(find, kFindSql, errorText)) return LogLookup::kFailed;
+  find->Reset();
+  LogLookup lookup =
+      find->Bind({*code, *number}) ? ReadLookup(*find, fpState, upTime, upSeq) : LogLookup::kFailed;
+  if (lookup == LogLookup::kFailed) Fail(errorText, Reason(*db));
+  // A statement left in the middle of its rows would keep the file locked for reading.
+  find->Reset();
+  return lookup;
 }
 
-bool UploadLog::RecordExport(const std::string& fpdm, const std::string& fphm,
-                             const std::string& fpState, const std::string& upSeq,
-                             std::string* errorText) const {
-  std::string upTime = TimeStampText(clock());
-  auto code = ToStoredText(fpdm);
-  auto number = ToStoredText(fphm);
-  auto state = ToStoredText(fpState);
-  auto sequence = ToStoredText(upSeq);
-  if (!code || !number || !state || !sequence) return Fail(errorText, kNotStorable);
-  const std::vector<std::string_view> values = {*code, *number, *state, upTime, *sequence};
-  SqliteConnection db(databasePath, kOpenFlags);
-  // The write lock comes before the lookup, so that two exports of one invoice at the same
-  // moment cannot both find no row and each add one. Leaving early rolls back on close.
-  if (!db.Execute("BEGIN IMMEDIATE")) return Fail(errorText, Reason(db));
-  SqliteStatement update(db, kUpdateSql);
-  if (!update.IsReady() || !update.Bind(values) || update.Next() != SqliteStatement::Step::kDone) {
-    return Fail(errorText, Reason(db));
+bool LogSession::RecordExports(std::span<const ExportRecord> records, std::string* errorText) {
+  const std::string upTime = TimeStampText(log.clock());
+  if (!Prepare(update, kUpdateSql, errorText) || !Prepare(insert, kInsertSql, errorText)) {
+    return false;
   }
-  if (db.Changes() == 0) {
-    SqliteStatement insert(db, kInsertSql);
-    if (!insert.IsReady() || !insert.Bind(values) ||
-        insert.Next() != SqliteStatement::Step::kDone) {
-      return Fail(errorText, Reason(db));
+  // The write lock comes before the lookups, so that two exports of one invoice at the same
+  // moment cannot both find no row and each add one.
+  if (!db->Execute("BEGIN IMMEDIATE")) return Fail(errorText, Reason(*db));
+  for (const ExportRecord& record : records) {
+    if (!WriteRow(record, upTime, errorText)) {
+      db->Execute("ROLLBACK");
+      return false;
     }
   }
-  if (!db.Execute("COMMIT")) return Fail(errorText, Reason(db));
+  if (db->Execute("COMMIT")) return true;
+  std::string reason = Reason(*db);
+  // A commit that failed may leave the transaction open (a busy database); nothing of it
+  // stays.
+  db->Execute("ROLLBACK");
+  return Fail(errorText, std::move(reason));
+}
+
+bool LogSession::WriteRow(const ExportRecord& record, const std::string& upTime,
+                          std::string* errorText) {
+  auto code = ToStoredText(record.fpdm);
+  auto number = ToStoredText(record.fphm);
+  auto state = ToStoredText(record.fpState);
+  auto sequence = ToStoredText(record.upSeq);
+  if (!code || !number || !state || !sequence) return Fail(errorText, kNotStorable);
+  const std::vector<std::string_view> values = {*code, *number, *state, upTime, *sequence};
+  update->Reset();
+  if (!update->Bind(values) || update->Next() != SqliteStatement::Step::kDone) {
+    return Fail(errorText, Reason(*db));
+  }
+  if (db->Changes() > 0) return true;
+  insert->Reset();
+  if (!insert->Bind(values) || insert->Next() != SqliteStatement::Step::kDone) {
+    return Fail(errorText, Reason(*db));
+  }
   return true;
 }
 
 bool UploadLog::ListEntries(const std::string& codeFilter, const std::string& numberFilter,
-                            const std::function<void(const LogEntry&)>& consumer,
+                            const std::function<void(LogEntry&&)>& consumer,
                             std::string* errorText) const {
   auto code = ToStoredText(codeFilter);
   auto number = ToStoredText(numberFilter);

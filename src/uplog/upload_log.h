@@ -5,6 +5,8 @@
 // text columns FPDM, FPHM, FPState, UpTime and UpSeq, one row per invoice code and number.
 
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "platform/local_time.h"
@@ -28,12 +30,25 @@ enum class LogLookup {
   kFailed,   // the log could not be read
 };
 
+// One export to record. GBK texts.
+struct ExportRecord {
+  std::string fpdm;
+  std::string fphm;
+  std::string fpState;
+  std::string upSeq;
+};
+
+class LogSession;
+class SqliteConnection;
+class SqliteStatement;
+
 // Every operation opens the database, does its work and closes it before it returns; nothing
 // is kept between calls, so the two threads and other processes may call at once (a lock held
-// by another connection is waited for, up to a few seconds). Nothing is shown or thrown: a
-// failure (no file, a file that is no database or lacks the table, a lock that stays, a text
-// that is no GBK) comes back as the result, with the reason in `errorText` when one is given.
-// The log never creates the file or the table. All texts in and out are GBK.
+// by another connection is waited for, up to a few seconds). An operation of many steps (a
+// query's lookups, an export batch's records) takes a LogSession for its length instead. Nothing is
+// shown or thrown: a failure (no file, a file that is no database or lacks the table, a lock that
+// stays, a text that is no GBK) comes back as the result, with the reason in `errorText` when one
+// is given. The log never creates the file or the table. All texts in and out are GBK.
 class UploadLog {
  public:
   // programDir ends with the path separator.
@@ -60,15 +75,49 @@ class UploadLog {
   // value. True when the rows ran to the end; false after a failure, when the rows handed
   // over before it stay with the consumer.
   bool ListEntries(const std::string& codeFilter, const std::string& numberFilter,
-                   const std::function<void(const LogEntry&)>& consumer,
+                   const std::function<void(LogEntry&&)>& consumer,
                    std::string* errorText = nullptr) const;
 
   // programDir + "Uplog.mdb".
   const std::string& DatabasePath() const { return databasePath; }
 
  private:
+  friend class LogSession;
   std::string databasePath;
   Clock clock;
+};
+
+// One connection to the upload log for the length of one operation: opened at its first
+// call, with each statement prepared at its first use, and closed when the session ends, so that
+// nothing stays open between operations. A failure to open or prepare is reported by every call.
+// One thread at a time.
+class LogSession {
+ public:
+  // `log` must outlive the session.
+  explicit LogSession(const UploadLog& log);
+  ~LogSession();
+  LogSession(const LogSession&) = delete;
+  LogSession& operator=(const LogSession&) = delete;
+
+  // As UploadLog::FindEntry.
+  LogLookup FindEntry(const std::string& fpdm, const std::string& fphm, const std::string& fpState,
+                      std::string& upTime, std::string& upSeq, std::string* errorText = nullptr);
+
+  // Records every export of `records` in one transaction, with one time taken now, each as
+  // UploadLog::RecordExport does: all rows are written, or none.
+  bool RecordExports(std::span<const ExportRecord> records, std::string* errorText = nullptr);
+
+ private:
+  // Opens the connection unless it is open, and prepares `statement` unless it is prepared.
+  bool Prepare(std::unique_ptr<SqliteStatement>& statement, const char* sql,
+               std::string* errorText);
+  bool WriteRow(const ExportRecord& record, const std::string& upTime, std::string* errorText);
+
+  const UploadLog& log;
+  std::unique_ptr<SqliteConnection> db;
+  std::unique_ptr<SqliteStatement> find;
+  std::unique_ptr<SqliteStatement> update;
+  std::unique_ptr<SqliteStatement> insert;
 };
 
 }  // namespace kelvane

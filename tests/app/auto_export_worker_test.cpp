@@ -160,6 +160,8 @@ TEST_F(AutoExportWorkerTest, AnInvoiceGoesOutOncePerStateAndAgainWhenVoidedToday
   EXPECT_EQ(first.tally.exported, 3);
   EXPECT_EQ(second.tally.exported, 0);
   EXPECT_EQ(second.tally.skipped, 3);
+  // Each pass first removes what killed exports left behind.
+  EXPECT_EQ(files.Calls().front(), "remove-stale /out");
 
   stand.WriteInvoices({Invoice("00000001", "03", kToday, kToday), Invoice("00000002", "01", kToday),
                        Invoice("00000003", "00", kToday)});

@@ -90,8 +90,8 @@ TEST(LogListing, ReadThatFailedKeepsTheNumbersRowsWereReadWith) {
                                          {"03", "3300", "00000004", ""}};
   for (bool complete : {false, true}) {
     LogListing listing;
-    for (const LogEntry& entry : entries) listing.Add(entry);
-    std::vector<LogRow> rows = std::move(listing).Finish(complete);
+    for (const LogEntry& entry : entries) listing.Add(LogEntry(entry));
+    std::deque<LogRow> rows = std::move(listing).Finish(complete);
     std::vector<std::string> numbers;
     for (const LogRow& row : rows) numbers.push_back(row.number);
     EXPECT_THAT(numbers,

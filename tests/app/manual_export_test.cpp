@@ -32,7 +32,7 @@ class ManualExport : public testing::Test, protected MemoryExport {
   }
 
   Outcome Run(bool allowRepeat) {
-    return ExportListed(view, invoices, allowRepeat, exporter, messages, [this] {
+    return ExportListed(view, invoices, allowRepeat, exporter, log.Log(), messages, [this] {
       LocalTime time = TestTime();
       time.second += clockReads++;
       return time;
@@ -157,15 +157,15 @@ TEST_F(ManualExport, ALogThatCannotBeWrittenEndsTheBatchAndSaysWhatItLeft) {
   Outcome outcome = Run(false);
   EXPECT_EQ(outcome.failure, Failure::kUploadLogUnusable);
   EXPECT_EQ(outcome.tally.skipped, 1);
-  EXPECT_EQ(outcome.tally.unrecorded, 1);
-  EXPECT_EQ(outcome.tally.left, 2);
-  EXPECT_EQ(Written(files), "B_2_01;");
+  EXPECT_EQ(outcome.tally.unrecorded, 3);
+  EXPECT_EQ(outcome.tally.left, 0);
+  // One group: its files are written before the log refuses their rows.
+  EXPECT_EQ(Written(files), "B_2_01;C_3_01;D_4_01;");
   EXPECT_EQ(Shown(1), "未导出||");
   EXPECT_EQ(Shown(2), "未导出||");
   const ShownMessage warning{
       Gbk("导出完毕\n已导出0张发票，文件在 /out\n"
-          "有1张发票的文件已写入，但未能记入上传日志：the log refuses writes\n"
-          "上传日志无法使用，另有2张发票未导出"),
+          "有3张发票的文件已写入，但未能记入上传日志：the log refuses writes"),
       Gbk("提示"), true};
   EXPECT_EQ(outcome.message, warning);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{warning});

@@ -78,6 +78,7 @@ class CliTest : public ::testing::Test {
         .programDir = stand.ProgramDir(),
         .lockDir = lockDir.Path(),
         .stopRequested = stopRequested,
+        .showProgress = showProgress,
     };
     return RunCli(args, env);
   }
@@ -100,6 +101,7 @@ class CliTest : public ::testing::Test {
   std::ostringstream out;
   std::ostringstream err;
   std::function<bool()> stopRequested = [] { return true; };
+  bool showProgress = false;  // as if standard error were a terminal
 };
 
 }  // namespace kelvane

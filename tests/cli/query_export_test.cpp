@@ -217,6 +217,15 @@ TEST_F(CliQueryTest, ExportWritesTheUnexportedInvoicesAndRepeatsOnlyWhenAsked) {
   EXPECT_THAT(ExportFiles(), SizeIs(4));
 }
 
+// A person at a terminal sees how far the export got, on one line rewritten; a script reading
+// the error stream gets the closing line alone, as above.
+TEST_F(CliQueryTest, ExportShowsItsProgressOnATerminal) {
+  showProgress = true;
+  EXPECT_EQ(Run({"export", "--code", kCode, "--first", "00000009", "--last", "00000011"}), kExitOk);
+  EXPECT_EQ(err.str(), "\r正在导出 0 / 2\r正在导出 2 / 2\n提示: 导出完毕；已导出2张发票，文件在 " +
+                           OutputPath() + "\n");
+}
+
 TEST_F(CliQueryTest, ExportThatCannotWriteKeepsTheRowsAndFails) {
   // A plain file where the output directory belongs.
   std::ofstream(OutputPath()) << "in the way";

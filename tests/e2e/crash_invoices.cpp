@@ -34,7 +34,7 @@ InvoiceRecord CrashTestInvoice(int index, int run) {
   // Remarks from a line to several kilobytes, so that the files differ in length.
   static const std::string remark = Gbk("备注");
   r.bz = "run " + std::to_string(run) + ";";
-  for (int i = 0; i < (index + 1) * 100; ++i) r.bz += remark;
+  for (int i = 0; i < (index % 8 + 1) * 100; ++i) r.bz += remark;
   return r;
 }
 

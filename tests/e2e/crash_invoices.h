@@ -12,7 +12,7 @@
 
 namespace kelvane {
 
-inline constexpr int kCrashTestInvoices = 8;
+inline constexpr int kCrashTestInvoices = 40;
 
 // The export date in every file name, fixed so that a run across midnight names files alike.
 LocalTime CrashTestDate();

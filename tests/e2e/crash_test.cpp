@@ -1,6 +1,7 @@
 // An export process killed with SIGKILL at random moments, many times over the same program
-// and output directories: whenever it dies, every file under a final name is complete, and
-// every export the log records has its complete file.
+// and output directories, in the middle of its groups: whenever it dies, every file under a
+// final name is complete, every export the log records has its complete file, and no more
+// files than one group stand ahead of the log. A last run then completes everything.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -71,6 +72,22 @@ std::string RunAndKill(const std::vector<std::string>& arguments,
   return "exited with " + std::to_string(WEXITSTATUS(status));
 }
 
+// Runs the export process to its end; tells how it ended.
+std::string RunToEnd(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    return "not started";
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) return "died of signal " + std::to_string(WTERMSIG(status));
+  return "exited with " + std::to_string(WEXITSTATUS(status));
+}
+
 // What identifies one version of a file: a rename puts a new inode under the name, and a
 // write in place changes the time or the size.
 struct Stamp {
@@ -119,12 +136,21 @@ class OutputFiles {
       ASSERT_EQ(bytes, BuildExportDocument(CrashTestInvoice(index, *run)))
           << "incomplete or wrong file " << name;
       checked[name] = stamp;
+      written[name] = {index, sequence, *run};
     }
   }
 
   bool IsComplete(const std::string& name) const { return checked.contains(name); }
   // The highest sequence among the invoice's files at the last scan, 0 when it has none.
   int HighestSequence(int index) const { return highest[index]; }
+
+  // Who wrote a final name: the invoice, the sequence and the run.
+  struct Writer {
+    int index = 0;
+    int sequence = 0;
+    int run = 0;
+  };
+  const std::map<std::string, Writer>& Written() const { return written; }
 
  private:
   // The invoice and the sequence a final name stands for; index -1 when it is none of them.
@@ -144,6 +170,7 @@ class OutputFiles {
   std::string dir;
   std::vector<std::string> prefixes;
   std::map<std::string, Stamp> checked;
+  std::map<std::string, Writer> written;
   std::vector<int> highest;
 };
 
@@ -172,9 +199,10 @@ std::vector<LogRow> ReadLog(const std::string& path) {
   return rows;
 }
 
-// Every logged export has its complete file, each invoice has one row, and no file is more
-// than one export ahead of the log (the one whose record a kill may have prevented).
-void CheckLog(const std::string& logPath, const OutputFiles& files) {
+// Every logged export has its complete file, each invoice has one row, no file is more than
+// one export ahead of the log (the one whose record a kill may have prevented), and run `run`
+// left no more files without their rows than one group.
+void CheckLog(const std::string& logPath, const OutputFiles& files, int run) {
   std::vector<int> logged(kCrashTestInvoices, 0);
   std::vector<int> rows(kCrashTestInvoices, 0);
   for (const LogRow& row : ReadLog(logPath)) {
@@ -193,6 +221,23 @@ void CheckLog(const std::string& logPath, const OutputFiles& files) {
     EXPECT_LE(rows[index], 1) << "invoice " << index;
     EXPECT_LE(files.HighestSequence(index), logged[index] + 1) << "invoice " << index;
   }
+  // Files of earlier runs without their rows stay until a later export writes them again.
+  size_t ahead = 0;
+  for (const auto& [name, writer] : files.Written()) {
+    if (writer.run == run && writer.sequence > logged[writer.index]) ++ahead;
+  }
+  EXPECT_LE(ahead, kExportGroupSize) << "files of run " << run << " without their log rows";
+}
+
+// The temporary files in `dir`.
+std::vector<std::string> TemporaryFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    unsigned long process = 0;
+    const std::string name = entry.path().filename().string();
+    if (IsTemporaryFileName(name, &process)) names.push_back(name);
+  }
+  return names;
 }
 
 TEST(ExportCrash, AKilledExportLeavesCompleteFilesAndLogsOnlyThose) {
@@ -210,9 +255,19 @@ TEST(ExportCrash, AKilledExportLeavesCompleteFilesAndLogsOnlyThose) {
     ASSERT_EQ(RunAndKill({EXPORT_CHILD_PATH, program.Dir(), outputDir, std::to_string(run)}, delay),
               "killed");
     ASSERT_NO_FATAL_FAILURE(files.Scan());
-    ASSERT_NO_FATAL_FAILURE(CheckLog(program.File(kUploadLogFileName), files));
-    if (HasFailure()) break;
+    ASSERT_NO_FATAL_FAILURE(CheckLog(program.File(kUploadLogFileName), files, run));
+    if (HasFailure()) return;
   }
+  // The next run removes what the kills left half done and exports every invoice that the
+  // log does not hold, so that each has its row and its complete file.
+  ASSERT_EQ(
+      RunToEnd({EXPORT_CHILD_PATH, program.Dir(), outputDir, std::to_string(kRuns), "complete"}),
+      "exited with 0");
+  ASSERT_NO_FATAL_FAILURE(files.Scan());
+  ASSERT_NO_FATAL_FAILURE(CheckLog(program.File(kUploadLogFileName), files, kRuns));
+  EXPECT_EQ(ReadLog(program.File(kUploadLogFileName)).size(),
+            static_cast<size_t>(kCrashTestInvoices));
+  EXPECT_EQ(TemporaryFiles(outputDir), std::vector<std::string>{});
 }
 
 }  // namespace

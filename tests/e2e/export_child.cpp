@@ -1,45 +1,78 @@
-// The crash test's export process: exports the test invoices one after another, each with
-// the sequence that follows its logged one, as the automatic pass does, until it is killed.
-// It prints "ready" once it is set up, so that the test can time the kill from there.
+// The crash test's export process. Until it is killed it exports the test invoices again and
+// again in groups, each with the sequence that follows its logged one, as a repeated manual
+// export does; it prints "ready" once it is set up, so that the test can time the kill from
+// there. With "complete" it runs one automatic pass instead, after removing what killed
+// exports left, and ends: 0 when the pass did all it had to.
 //
-// usage: e2e_export_child PROGRAM_DIR OUTPUT_DIR RUN
+// usage: e2e_export_child PROGRAM_DIR OUTPUT_DIR RUN [complete]
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "crash_invoices.h"
+#include "export/auto_export.h"
 #include "export/export_document.h"
 #include "platform/file_system.h"
 #include "uplog/upload_log.h"
 
 namespace {
 
+using namespace kelvane;
+
 // Ends the process by itself should the test that started it be gone.
-constexpr int kMaxExports = 100000;
+constexpr int kMaxGroups = 10000;
+
+int Complete(const UploadLog& log, const InvoiceExporter& exporter, int run) {
+  RealFileSystem().RemoveStaleTemporaryFiles(exporter.OutputDir());
+  InvoiceList invoices;
+  for (int index = 0; index < kCrashTestInvoices; ++index) {
+    invoices.push_back(CrashTestInvoice(index, run));
+  }
+  ExportTally tally = ExportPendingInvoices(
+      invoices, [] { return true; }, log, exporter);
+  if (tally.failed + tally.unrecorded + tally.left == 0) return 0;
+  std::fprintf(stderr, "the pass left work undone: %s%s\n", tally.firstError.c_str(),
+               tally.logError.c_str());
+  return 1;
+}
+
+int ExportUntilKilled(const UploadLog& log, const InvoiceExporter& exporter, int run) {
+  std::fputs("ready\n", stdout);
+  std::fflush(stdout);
+  LogSession session(log);
+  // Each run starts with another invoice, so that kills fall on every one of them.
+  int next = run;
+  for (int group = 0; group < kMaxGroups; ++group) {
+    std::vector<InvoiceRecord> records;
+    std::vector<ExportItem> items;
+    records.reserve(kExportGroupSize);
+    for (size_t i = 0; i < kExportGroupSize; ++i, ++next) {
+      records.push_back(CrashTestInvoice(next % kCrashTestInvoices, run));
+      const InvoiceRecord& record = records.back();
+      std::string upTime, upSeq;
+      session.FindEntry(record.fpdm, record.fphm, record.fpstate, upTime, upSeq);
+      items.push_back({&record, upSeq});
+    }
+    for (const ItemResult& result : exporter.ExportGroup(items, session).items) {
+      if (result.result != ExportResult::kExported) {
+        std::fprintf(stderr, "export failed: %s\n", result.error.c_str());
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace kelvane;
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: e2e_export_child PROGRAM_DIR OUTPUT_DIR RUN\n");
+  if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "complete")) {
+    std::fprintf(stderr, "usage: e2e_export_child PROGRAM_DIR OUTPUT_DIR RUN [complete]\n");
     return 2;
   }
   const int run = std::stoi(argv[3]);
   UploadLog log(argv[1]);
-  InvoiceExporter exporter(log, RealFileSystem(), argv[2], CrashTestDate);
-  std::fputs("ready\n", stdout);
-  std::fflush(stdout);
-  // Each run starts with another invoice, so that kills fall on every one of them.
-  for (int i = run; i < run + kMaxExports; ++i) {
-    const InvoiceRecord record = CrashTestInvoice(i % kCrashTestInvoices, run);
-    std::string upTime, upSeq;
-    log.FindEntry(record.fpdm, record.fphm, record.fpstate, upTime, upSeq);
-    std::string error;
-    if (exporter.ExportInvoice(record, upSeq, &error) != ExportResult::kExported) {
-      std::fprintf(stderr, "export of %s failed: %s\n", record.fphm.c_str(), error.c_str());
-      return 1;
-    }
-  }
-  return 0;
+  InvoiceExporter exporter(RealFileSystem(), argv[2], CrashTestDate);
+  return argc == 5 ? Complete(log, exporter, run) : ExportUntilKilled(log, exporter, run);
 }

@@ -57,7 +57,9 @@ TEST_F(AutoExport, AFailingLogLeavesTheRestOfThePassUndone) {
   };
   const Case cases[] = {
       {"missing", true, nullptr, "", 0, 2, "unable to open database file"},
-      {"refusing writes", false, kLogRefusesWrites, "A_1_01;", 1, 1, "the log refuses writes"},
+      // One group: both files are written before the log refuses their rows.
+      {"refusing writes", false, kLogRefusesWrites, "A_1_01;B_2_01;", 2, 0,
+       "the log refuses writes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -67,7 +69,7 @@ TEST_F(AutoExport, AFailingLogLeavesTheRestOfThePassUndone) {
       ASSERT_TRUE(CreateUploadLog(broken.DatabasePath(), nullptr));
       ASSERT_TRUE(RunOnLog(broken.DatabasePath(), c.sql));
     }
-    InvoiceExporter brokenExporter(broken, files, "/out", TestTime);
+    InvoiceExporter brokenExporter(files, "/out", TestTime);
     files.ClearWrites();
     ExportTally tally = ExportPendingInvoices(
         InvoiceList{Invoice("A", "1"), Invoice("B", "2")}, [] { return true; }, broken,

@@ -62,9 +62,9 @@ TEST(ExportInvoice, WritesTheFileByteForByteIntoANewDirectoryAndRecordsIt) {
   TempDir dir;
   TestLog log;
   const std::string outputDir = dir.File("OutPutFile");
-  InvoiceExporter exporter(log.Log(), RealFileSystem(), outputDir, TestTime);
+  InvoiceExporter exporter(RealFileSystem(), outputDir, TestTime);
   std::string error;
-  ASSERT_EQ(exporter.ExportInvoice(GoldenInvoice(), "01", &error), ExportResult::kExported)
+  ASSERT_EQ(ExportOne(exporter, log.Log(), GoldenInvoice(), "01", &error), ExportResult::kExported)
       << error;
   EXPECT_EQ(Listing(outputDir), std::string(kGoldenName) + ";");
   const std::string expected = Fixture(kGoldenName);
@@ -217,12 +217,12 @@ TEST(ExportFileName, PutsTheFieldsInUnchanged) {
 TEST(ExportInvoice, ReplacesAFileOfTheSameName) {
   TempDir dir;
   TestLog log;
-  InvoiceExporter exporter(log.Log(), RealFileSystem(), dir.Path(), TestTime);
+  InvoiceExporter exporter(RealFileSystem(), dir.Path(), TestTime);
   InvoiceRecord record = Invoice("1", "2");
   record.bz = "first";
-  ASSERT_EQ(exporter.ExportInvoice(record, "0"), ExportResult::kExported);
+  ASSERT_EQ(ExportOne(exporter, log.Log(), record, "0"), ExportResult::kExported);
   record.bz = "second";
-  ASSERT_EQ(exporter.ExportInvoice(record, ""), ExportResult::kExported);
+  ASSERT_EQ(ExportOne(exporter, log.Log(), record, ""), ExportResult::kExported);
   const std::string name = "taxML_JDCXSFP_440101123456789_14401060000_20240306_1_2_01.xml";
   EXPECT_EQ(dir.Listing(), name + ";");
   EXPECT_NE(dir.Read(name).find("<bz>second</bz>\r\n"), std::string::npos);
@@ -230,8 +230,8 @@ TEST(ExportInvoice, ReplacesAFileOfTheSameName) {
 
 TEST(ExportInvoice, CreatesTheOutputDirectoryAtEveryExport) {
   MemoryExport run;
-  run.exporter.ExportInvoice(Invoice("1", "2"), "0");
-  run.exporter.ExportInvoice(Invoice("1", "3"), "0");
+  ExportOne(run.exporter, run.log.Log(), Invoice("1", "2"), "0");
+  ExportOne(run.exporter, run.log.Log(), Invoice("1", "3"), "0");
   EXPECT_EQ(run.files.CreatedDirectories(), (std::vector<std::string>{"/out", "/out"}));
 }
 
@@ -239,13 +239,14 @@ TEST(ExportInvoice, AFailedWriteRecordsNothingAndTheNextTrySucceeds) {
   MemoryExport run;
   run.files.FailWrites("_1_2_");
   std::string error;
-  EXPECT_EQ(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error),
+  EXPECT_EQ(ExportOne(run.exporter, run.log.Log(), Invoice("1", "2"), "0", &error),
             ExportResult::kFileNotWritten);
   EXPECT_EQ(error, "No space left on device");
   EXPECT_TRUE(run.files.Files().empty());
   EXPECT_EQ(run.log.Row("1", "2"), "none");
   run.files.StopFailing();
-  EXPECT_EQ(run.exporter.ExportInvoice(Invoice("1", "2"), "0", &error), ExportResult::kExported);
+  EXPECT_EQ(ExportOne(run.exporter, run.log.Log(), Invoice("1", "2"), "0", &error),
+            ExportResult::kExported);
   EXPECT_EQ(run.log.Row("1", "2"), "00 01");
 }
 
@@ -253,14 +254,15 @@ TEST(ExportInvoice, AnOutputPathTakenByAFileFailsCleanlyUntilItIsGone) {
   TempDir dir;
   TestLog log;
   dir.Write("OutPutFile", "not a directory");
-  InvoiceExporter exporter(log.Log(), RealFileSystem(), dir.File("OutPutFile"), TestTime);
+  InvoiceExporter exporter(RealFileSystem(), dir.File("OutPutFile"), TestTime);
   std::string error;
-  EXPECT_EQ(exporter.ExportInvoice(Invoice("1", "2"), "0", &error), ExportResult::kFileNotWritten);
+  EXPECT_EQ(ExportOne(exporter, log.Log(), Invoice("1", "2"), "0", &error),
+            ExportResult::kFileNotWritten);
   EXPECT_EQ(error, "Not a directory");
   EXPECT_EQ(dir.Listing(), "OutPutFile;");
   EXPECT_EQ(log.Row("1", "2"), "none");
   std::filesystem::remove(dir.File("OutPutFile"));
-  EXPECT_EQ(exporter.ExportInvoice(Invoice("1", "2"), "0", &error), ExportResult::kExported)
+  EXPECT_EQ(ExportOne(exporter, log.Log(), Invoice("1", "2"), "0", &error), ExportResult::kExported)
       << error;
   EXPECT_EQ(Listing(dir.File("OutPutFile")),
             "taxML_JDCXSFP_440101123456789_14401060000_20240306_1_2_01.xml;");
@@ -280,7 +282,8 @@ TEST(ExportInvoice, RefusesFieldsThatWouldLeadOutOfTheOutputDirectory) {
        {withSlash, climbing, withZero, withControl, withLoneLead, withBadPair}) {
     MemoryExport run;
     std::string error;
-    EXPECT_EQ(run.exporter.ExportInvoice(record, "0", &error), ExportResult::kFileNotWritten)
+    EXPECT_EQ(ExportOne(run.exporter, run.log.Log(), record, "0", &error),
+              ExportResult::kFileNotWritten)
         << record.fpdm;
     EXPECT_EQ(error, "Invalid argument");
     EXPECT_TRUE(run.files.Files().empty());

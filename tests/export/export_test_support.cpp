@@ -31,6 +31,16 @@ std::string Written(const MemoryFileSystem& fileSystem) {
   return written;
 }
 
+ExportResult ExportOne(const InvoiceExporter& exporter, const UploadLog& log,
+                       const InvoiceRecord& record, const std::string& previousSequence,
+                       std::string* errorText) {
+  LogSession session(log);
+  const ExportItem item{&record, previousSequence};
+  ItemResult result = std::move(exporter.ExportGroup({&item, 1}, session).items.front());
+  if (errorText != nullptr) *errorText = result.error;
+  return result.result;
+}
+
 TestLog::TestLog() : log(dir.Dir(), TestTime) {
   std::string error;
   if (!CreateUploadLog(log.DatabasePath(), &error)) ADD_FAILURE() << error;

@@ -41,12 +41,17 @@ class TestLog {
   UploadLog log;
 };
 
+// `record` exported as a group of its own, on a connection of its own.
+ExportResult ExportOne(const InvoiceExporter& exporter, const UploadLog& log,
+                       const InvoiceRecord& record, const std::string& previousSequence,
+                       std::string* errorText = nullptr);
+
 // An exporter that writes into "/out" of a memory file system and records into an empty log
 // at TestTime, as Written expects.
 struct MemoryExport {
   TestLog log;
   MemoryFileSystem files;
-  InvoiceExporter exporter{log.Log(), files, "/out", TestTime};
+  InvoiceExporter exporter{files, "/out", TestTime};
 };
 
 }  // namespace kelvane

@@ -12,8 +12,10 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -87,6 +89,12 @@ class MainDialogTest : public testing::Test {
   }
   static void Click(const MainDialog& dialog, const char* name) {
     Control<QAbstractButton>(dialog, name)->click();
+  }
+  // The export button, then the events until the export, which runs on a thread of its own,
+  // has ended.
+  static void Export(MainDialog& dialog) {
+    Click(dialog, "export");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.Core().ExportRunning(); }, 10000));
   }
   static void QueryNumbers(const MainDialog& dialog, const char* code, const char* first,
                            const char* last) {
@@ -328,7 +336,7 @@ TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
   Click(*dialog, "query");
   List(*dialog)->SetCellText(1, 4, Gbk("已导出"));  // as if the log held it
   List(*dialog)->SetCellText(1, 6, "01");
-  Click(*dialog, "export");
+  Export(*dialog);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{ExportDone(2)});
   EXPECT_EQ(RowStates(*dialog),
             (std::vector<std::string>{"00000001 已导出 time 01", "00000002 已导出 - 01",
@@ -336,13 +344,13 @@ TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
   EXPECT_EQ(Exported(), (std::set<std::string>{"00000001_01", "00000003_01"}));
 
   messages.Clear();
-  Click(*dialog, "export");
+  Export(*dialog);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{
                                   Message("所有发票之前都已经进行过导出，无须重复导出", "提示")});
 
   messages.Clear();
   Click(*dialog, "allowRepeat");
-  Click(*dialog, "export");
+  Export(*dialog);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{ExportDone(3)});
   EXPECT_EQ(RowStates(*dialog),
             (std::vector<std::string>{"00000001 已导出 time 02", "00000002 已导出 time 02",
@@ -352,6 +360,55 @@ TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
   // A new query shows what the log now holds.
   Click(*dialog, "query");
   EXPECT_EQ(RowStates(*dialog)[0], "00000001 已导出 time 02");
+}
+
+// The export runs away from the window's thread: the window shows how far it got, keeps the
+// controls that would change the list out of reach, and its cancel ends the export after the
+// invoice under way, with the rows and the message telling what was done.
+TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
+  std::vector<std::map<std::string, std::string>> invoices;
+  for (int i = 1; i <= 40; ++i) {
+    invoices.push_back(Invoice(QString::asprintf("%08d", i).toStdString()));
+  }
+  stand.WriteInvoices(invoices);
+  StoreMode("0");
+  MemoryFileSystem files;
+  auto dialog = Open(1h, &files);
+  Click(*dialog, "query");
+  ASSERT_EQ(List(*dialog)->RowCount(), 40);
+  auto* progressText = Control<QLabel>(*dialog, "exportProgressText");
+  auto* progressBar = Control<QProgressBar>(*dialog, "exportProgress");
+  auto* cancel = Control<QPushButton>(*dialog, "cancelExport");
+  EXPECT_TRUE(cancel->isHidden());
+
+  files.HoldNextWrite();
+  Click(*dialog, "export");
+  ASSERT_TRUE(files.WaitUntilHeld(5s));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !progressText->text().isEmpty(); }, 5000));
+  EXPECT_EQ(progressText->text(), QStringLiteral("正在导出 0 / 40"));
+  EXPECT_EQ(progressBar->maximum(), 40);
+  EXPECT_FALSE(progressBar->isHidden());
+  for (const char* name : {"export", "query", "allowRepeat", "autoExport", "manualExport"}) {
+    EXPECT_FALSE(Control<QWidget>(*dialog, name)->isEnabled()) << name;
+  }
+  // The window goes on handling what happens to it while the export waits.
+  QTest::qWait(50);
+  EXPECT_FALSE(cancel->isHidden());
+  cancel->click();
+  files.Release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Core().ExportRunning(); }, 10000));
+
+  EXPECT_EQ(files.Writes().size(), 1u);
+  const std::vector<std::string> rows = RowStates(*dialog);
+  EXPECT_EQ(rows[0], "00000001 已导出 time 01");
+  EXPECT_EQ(rows[1], "00000002 未导出 - ");
+  const ShownMessage cancelled{Gbk("导出已取消\n已导出1张发票，文件在 ") + output.Path() +
+                                   Gbk("\n因取消，另有39张发票未导出"),
+                               Gbk("提示"), false};
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{cancelled});
+  EXPECT_TRUE(cancel->isHidden());
+  EXPECT_TRUE(progressBar->isHidden());
+  EXPECT_TRUE(Control<QWidget>(*dialog, "export")->isEnabled());
 }
 
 TEST_F(MainDialogTest, EnterDoesNothingAndEscapeOrTheCloseBoxPutTheWindowAway) {
@@ -463,7 +520,7 @@ TEST_F(MainDialogTest, SwitchingModesMovesTheWorkerAndKeepsTheTopLeftCorner) {
       {Invoice("00000001"), Invoice("00000002"), Invoice("00000003"), Invoice("00000004")});
   QTest::qWait(200);
   EXPECT_EQ(Exported().size(), 3u);
-  Click(*dialog, "export");  // the emptied list exports nothing, silently
+  Export(*dialog);  // the emptied list exports nothing, silently
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 }
 

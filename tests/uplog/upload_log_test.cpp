@@ -371,3 +371,52 @@ TEST_F(UploadLogTest, TwoThreadsRecordAndFindAtOnce) {
 
 }  // namespace
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// A session is one connection for many calls, but holds no lock between them: another
+// program may write the file after each lookup, and the session sees what it wrote.
+TEST_F(UploadLogTest, ASessionLeavesTheFileFreeBetweenItsCalls) {
+  LogSession session(log);
+  std::string upTime, upSeq;
+  EXPECT_EQ(session.FindEntry("3200121140", "00000001", "00", upTime, upSeq), LogLookup::kNotHeld);
+  RawDb other(log.DatabasePath());
+  other.Exec(
+      "BEGIN EXCLUSIVE; INSERT INTO Uplog VALUES ('3200121140', '00000001', '00', "
+      "'2012-05-03 09:04:07', '01'); COMMIT");
+  EXPECT_EQ(session.FindEntry("3200121140", "00000001", "00", upTime, upSeq), LogLookup::kHeld);
+  EXPECT_EQ(upSeq, "01");
+  ASSERT_TRUE(session.RecordExports(std::vector<ExportRecord>{
+      {"3200121140", "00000001", "03", "02"}, {"3200121140", "00000002", "00", "01"}}));
+  other.Exec("BEGIN EXCLUSIVE; COMMIT");
+  EXPECT_THAT(AllRows(log.DatabasePath()),
+              ElementsAre(Row{"3200121140", "00000001", "03", "2012-05-03 09:04:07", "02"},
+                          Row{"3200121140", "00000002", "00", "2012-05-03 09:04:07", "01"}));
+}
+
+// The rows of a group are written together or not at all, whatever row fails.
+TEST_F(UploadLogTest, AGroupThatCannotBeRecordedWholeRecordsNothing) {
+  log.RecordExport("3200121140", "00000001", "00", "01");
+  RawDb(log.DatabasePath())
+      .Exec(
+          "CREATE TRIGGER refuseThird BEFORE INSERT ON Uplog WHEN NEW.FPHM = '00000003' "
+          "BEGIN SELECT RAISE(ABORT, 'the log refuses this row'); END");
+  const std::vector<Row> before = AllRows(log.DatabasePath());
+  LogSession session(log);
+  std::string error;
+  EXPECT_FALSE(
+      session.RecordExports(std::vector<ExportRecord>{{"3200121140", "00000001", "03", "02"},
+                                                      {"3200121140", "00000002", "00", "01"},
+                                                      {"3200121140", "00000003", "00", "01"}},
+                            &error));
+  EXPECT_EQ(error, "the log refuses this row");
+  EXPECT_EQ(AllRows(log.DatabasePath()), before);
+  // The session goes on: a group without the refused row is recorded.
+  EXPECT_TRUE(session.RecordExports(
+      std::vector<ExportRecord>{{"3200121140", "00000002", "00", "01"}}, &error));
+  EXPECT_EQ(AllRows(log.DatabasePath()).size(), 2u);
+}
+
+}  // namespace
+}  // namespace kelvane

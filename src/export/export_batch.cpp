@@ -1,0 +1,48 @@
+#include "export/export_batch.h"
+
+#include <utility>
+
+namespace kelvane {
+
+ExportBatch::ExportBatch(const InvoiceExporter& invoiceExporter, LogSession& logSession,
+                         GroupDone done, std::function<bool()> stop)
+    : exporter(invoiceExporter),
+      log(logSession),
+      groupDone(std::move(done)),
+      stopRequested(std::move(stop)) {
+  queued.reserve(kExportGroupSize);
+}
+
+void ExportBatch::Add(ExportItem item) {
+  if (Stopped()) {
+    CountNotTried();
+    return;
+  }
+  queued.push_back(std::move(item));
+  if (queued.size() >= kExportGroupSize) Flush();
+}
+
+void ExportBatch::Flush() {
+  if (queued.empty()) return;
+  GroupResult group = exporter.ExportGroup(queued, log, stopRequested);
+  for (const ItemResult& result : group.items) tally.Count(result.result, result.error);
+  if (group.directoryError) directoryError = group.directoryError;
+  if (groupDone) groupDone(queued, group.items);
+  queued.clear();
+}
+
+void ExportBatch::StopForLog(const std::string& error) {
+  tally.CountLeft(error);
+  tally.left += static_cast<int>(queued.size());
+  queued.clear();
+}
+
+void ExportBatch::CountNotTried() {
+  if (tally.LogUnusable()) {
+    ++tally.left;
+  } else {
+    tally.Count(ExportResult::kFileNotWritten, *directoryError);
+  }
+}
+
+}  // namespace kelvane
