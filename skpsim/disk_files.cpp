@@ -47,7 +47,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view content) {
   const std::string dir = name == 0   ? "."
                           : name == 1 ? path.substr(0, 1)
                                       : path.substr(0, name - 1);
-  return WriteFileDurably(dir, path.substr(name), content, nullptr, 0644);
+  return WriteFileDurably(dir, path.substr(name), content, nullptr);
 }
 
 bool RemoveFile(const std::string& path) {

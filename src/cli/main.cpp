@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
           },
       .programDir = kelvane::ProgramDir(),
       .lockDir = {},
+      .outputDir = {},
       .stopRequested = kelvane::TerminationRequested,
   };
   return kelvane::RunCli(std::vector<std::string>(argv + 1, argv + argc), env);
