@@ -7,9 +7,11 @@
 #include "cli/cli.h"
 #include "platform/paths.h"
 #include "platform/secret_line.h"
+#include "platform/terminal.h"
 #include "platform/termination_signal.h"
 
 int main(int argc, char** argv) {
+  kelvane::PrepareTerminal();
   kelvane::CliEnvironment env{
       .out = std::cout,
       .err = std::cerr,
@@ -24,5 +26,5 @@ int main(int argc, char** argv) {
       .outputDir = {},
       .stopRequested = kelvane::TerminationRequested,
   };
-  return kelvane::RunCli(std::vector<std::string>(argv + 1, argv + argc), env);
+  return kelvane::RunCli(kelvane::TerminalArguments(argc, argv), env);
 }

@@ -1,14 +1,17 @@
 #pragma once
 
-// Registers the program to start with the user's desktop session.
+// Registers the program to start with the user's session.
 
 #include <string>
 
 namespace kelvane {
 
-// Writes the desktop entry $XDG_CONFIG_HOME/autostart/Kelvane.desktop (by default under
-// ~/.config) that starts `executablePath`, replacing any earlier one in one step and
-// creating the directories it needs. False when it could not be written.
+// Registers `executablePath` (UTF-8 on Windows) to be started with the session, replacing any
+// earlier registration. On Windows the value "Kelvane" under HKEY_LOCAL_MACHINE
+// "Software\Microsoft\Windows\CurrentVersion\Run", of type REG_SZ with its terminating zero;
+// elsewhere the desktop entry $XDG_CONFIG_HOME/autostart/Kelvane.desktop (by default under
+// ~/.config), written in one step, with the directories it needs. False when it could not be
+// written (on Windows, for instance, without administrator rights).
 bool WriteAutostartEntry(const std::string& executablePath);
 
 }  // namespace kelvane

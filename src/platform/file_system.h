@@ -68,6 +68,10 @@ inline constexpr size_t kTemporaryNameLimit = 34;
 // a finished file, and it tells which process it belongs to.
 std::string TemporaryFileName(unsigned long processId, unsigned long number);
 
+// A temporary name of this process that no earlier call handed out. A file of that name may
+// still be there, left by an ended process of the same id: create it exclusively.
+std::string NextTemporaryFileName();
+
 // True when `name` is a temporary name of TemporaryFileName's form; `processId` then receives
 // the process that made it.
 bool IsTemporaryFileName(std::string_view name, unsigned long* processId);

@@ -44,10 +44,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 // Creates a temporary file of a name that no other writer, in this or another process, picks
 // at the same time. A name left by a dead process of the same id is passed over.
 int CreateTemporaryFile(const std::string& dir, mode_t mode, std::string* tempPath) {
-  static std::atomic<unsigned long> counter{0};
   for (int attempt = 0;; ++attempt) {
-    *tempPath =
-        dir + "/" + TemporaryFileName(static_cast<unsigned long>(::getpid()), counter.fetch_add(1));
+    *tempPath = dir + "/" + NextTemporaryFileName();
     int fd = ::open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST || attempt == 100) return fd;
   }
@@ -62,6 +60,11 @@ std::string ParentDirectory(const std::string& path) {
 }
 
 }  // namespace
+
+std::string NextTemporaryFileName() {
+  static std::atomic<unsigned long> counter{0};
+  return TemporaryFileName(static_cast<unsigned long>(::getpid()), counter.fetch_add(1));
+}
 
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

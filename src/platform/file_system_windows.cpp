@@ -27,10 +27,8 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 // Creates a temporary file of a name that no other writer, in this or another process, picks
 // at the same time. A name left by a dead process of the same id is passed over.
 HANDLE CreateTemporaryFile(const std::string& dir, std::wstring* tempPath) {
-  static std::atomic<unsigned long> counter{0};
   for (int attempt = 0;; ++attempt) {
-    std::optional<std::wstring> path =
-        WidePath(JoinPath(dir, TemporaryFileName(::GetCurrentProcessId(), counter.fetch_add(1))));
+    std::optional<std::wstring> path = WidePath(JoinPath(dir, NextTemporaryFileName()));
     if (!path) {
       ::SetLastError(ERROR_INVALID_NAME);
       return INVALID_HANDLE_VALUE;
@@ -58,6 +56,11 @@ bool ProcessHasEnded(DWORD processId) {
 }
 
 }  // namespace
+
+std::string NextTemporaryFileName() {
+  static std::atomic<unsigned long> counter{0};
+  return TemporaryFileName(::GetCurrentProcessId(), counter.fetch_add(1));
+}
 
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   std::optional<std::wstring> widePath = WidePath(path);

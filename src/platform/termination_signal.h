@@ -1,7 +1,10 @@
 #pragma once
 
 // Ending on SIGINT and SIGTERM by the program's own hand, so that work under way (an export
-// pass, a terminal left without echo) is finished properly first.
+// pass, a terminal left without echo) is finished properly first. On Windows the console's
+// Ctrl-C, Ctrl-Break and close (and the end of the session) take their place: each is a
+// request to end, and a close waits the few seconds the system grants for the outermost
+// catcher to go.
 
 namespace kelvane {
 
@@ -22,7 +25,8 @@ bool TerminationRequested();
 
 // While an object lives, the calling thread does not receive SIGINT and SIGTERM, nor does
 // any thread it starts meanwhile: threads that must never have a call interrupted are started
-// under it, and the signals go to the threads that wait for the user.
+// under it, and the signals go to the threads that wait for the user. Nothing to do on
+// Windows, where console events come on a thread of their own.
 class TerminationSignalsBlocked {
  public:
   TerminationSignalsBlocked();

@@ -25,16 +25,16 @@ std::string InstancePath(const std::string& directory, const std::string& extens
 
 }  // namespace
 
-InstanceLock::InstanceLock(std::string directory) : path(InstancePath(directory, ".lock")) {}
+InstanceLock::InstanceLock(std::string directory) : location(InstancePath(directory, ".lock")) {}
 
 InstanceLock::~InstanceLock() {
-  if (fd >= 0) ::close(fd);
+  if (held != kNotHeld) ::close(static_cast<int>(held));
 }
 
 bool InstanceLock::Acquire() {
-  if (fd >= 0) return true;
+  if (held != kNotHeld) return true;
   // O_NOFOLLOW: in a shared directory a planted symbolic link must not redirect the open.
-  int candidate = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int candidate = ::open(location.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (candidate < 0) return true;
   int locked;
   do {
@@ -45,7 +45,7 @@ bool InstanceLock::Acquire() {
     ::close(candidate);
     return !heldElsewhere;
   }
-  fd = candidate;
+  held = candidate;
   return true;
 }
 

@@ -1,0 +1,11 @@
+#include "platform/terminal.h"
+
+namespace kelvane {
+
+void PrepareTerminal() {}
+
+std::vector<std::string> TerminalArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+}  // namespace kelvane
