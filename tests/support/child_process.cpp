@@ -209,9 +209,9 @@ std::string ChildProcess::Kill() {
     ::WaitForSingleObject(handle, INFINITE);
     ended = true;
   }
-  DWORD status = 0;
-  ::GetExitCodeProcess(handle, &status);
-  return status == kKilledStatus ? "killed" : "exited with " + std::to_string(status);
+  DWORD exitCode = 0;
+  ::GetExitCodeProcess(handle, &exitCode);
+  return exitCode == kKilledStatus ? "killed" : "exited with " + std::to_string(exitCode);
 }
 
 #else
