@@ -3,7 +3,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test bench fuzz sanitize sanitize-thread format clean
+.PHONY: all deps build run test bench fuzz sanitize sanitize-thread format clean \
+	deps-windows windows test-windows
 
 all: build
 
@@ -62,8 +63,31 @@ fuzz: deps build-fuzz/CMakeCache.txt
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@bash scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
+# Windows, cross-built with mingw-w64 and tested under Wine: build-win32 (i686) and build-win64
+# (x86_64), each with its program directory in bin/ and a Wine prefix of its own.
+deps-windows:
+	@bash scripts/install-deps --windows
+
+build-win32/CMakeCache.txt: CMakeLists.txt | deps-windows
+	cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake $(CMAKE_FLAGS)
+	@touch $@
+
+build-win64/CMakeCache.txt: CMakeLists.txt | deps-windows
+	cmake -S . -B build-win64 --toolchain cmake/mingw-x86_64.cmake $(CMAKE_FLAGS)
+	@touch $@
+
+windows: deps-windows build-win32/CMakeCache.txt build-win64/CMakeCache.txt
+	cmake --build build-win32 -j $(JOBS) --target program_directory
+	cmake --build build-win64 -j $(JOBS) --target program_directory
+
+test-windows: deps-windows build-win32/CMakeCache.txt build-win64/CMakeCache.txt
+	cmake --build build-win32 -j $(JOBS)
+	ctest --test-dir build-win32 --output-on-failure -j $(JOBS)
+	cmake --build build-win64 -j $(JOBS)
+	ctest --test-dir build-win64 --output-on-failure -j $(JOBS)
+
 format:
 	@git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-bench build-fuzz
+	rm -rf build build-asan build-tsan build-bench build-fuzz build-win32 build-win64

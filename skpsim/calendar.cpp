@@ -2,7 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
+
+#include "platform/local_time.h"
 
 namespace kelvane::skpsim {
 namespace {
@@ -15,13 +16,7 @@ std::string Format(int year, unsigned month, unsigned day) {
 
 }  // namespace
 
-std::string Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return Format(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                static_cast<unsigned>(local.tm_mday));
-}
+std::string Today() { return CompactDateText(LocalNow()); }
 
 std::optional<std::string> ShiftDays(std::string_view date, int days) {
   if (!IsEightDigits(date)) return std::nullopt;

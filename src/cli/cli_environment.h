@@ -28,6 +28,7 @@ struct CliEnvironment {
   std::function<std::optional<std::string>()> readSecretLine;
   std::string programDir;  // ends with "/": set.ini, libskp.so and Uplog.mdb lie in it
   std::string lockDir;     // the single-instance lock's directory; empty: the usual one
+  std::string outputDir;   // where export files go; empty: the system's (OutputDir)
   // True once the user has asked a long-running command to stop (SIGINT, SIGTERM).
   std::function<bool()> stopRequested;
   // True when a person watches the error stream (a terminal): a long export shows its

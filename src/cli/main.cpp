@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
           },
       .programDir = kelvane::ProgramDir(),
       .lockDir = {},
+      .outputDir = {},
       .stopRequested = kelvane::TerminationRequested,
       .showProgress = kelvane::StandardErrorIsTerminal(),
   };

@@ -8,10 +8,13 @@ namespace kelvane {
 
 namespace {
 
-// What the terminal adds to the options: the worker's passes tell their failures, and the
+// What the terminal adds to the options: the output directory it was given, if any; the
+// worker's passes tell their failures, and the
 // next pass tries again, as the desktop program's worker does; an export waits for another
 // one under way, and says so first.
-WorkstationOptions OnTerminal(WorkstationOptions options, TerminalMessages& messages) {
+WorkstationOptions OnTerminal(WorkstationOptions options, const CliEnvironment& env,
+                              TerminalMessages& messages) {
+  if (!env.outputDir.empty()) options.outputDir = env.outputDir;
   options.autoPassEnded = [&messages](const Outcome& outcome) {
     if (!outcome.Succeeded()) messages.Show(outcome.message);
   };
@@ -28,7 +31,7 @@ Session::Session(const CliEnvironment& env, WorkstationOptions options)
       prompt(messages, env.readSecretLine,
              [this](PasswordDialogState& state) { return workstation.CheckPassword(state); }),
       workstation(env.programDir, listView, unshown, prompt, uiThread, LocalNow,
-                  OnTerminal(std::move(options), messages)) {}
+                  OnTerminal(std::move(options), env, messages)) {}
 
 Outcome Session::SubmitQuery(const QueryForm& form) {
   // A refused form is told before the device is touched, as the desktop program's Query

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,7 +14,6 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "environment.h"
 #include "stand_in_disk.h"
 #include "temp_dir.h"
 #include "uplog/create_upload_log.h"
@@ -48,18 +46,8 @@ inline std::map<std::string, std::string> Invoice(const std::string& fphm,
 class CliTest : public ::testing::Test {
  protected:
   CliTest() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr) savedHome = home;
-    SetEnvironment("HOME", homeDir.Path());
     EXPECT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
     stand.WriteDisk("autoStartDate=20240101\n");
-  }
-  ~CliTest() override {
-    if (savedHome) {
-      SetEnvironment("HOME", *savedHome);
-    } else {
-      UnsetEnvironment("HOME");
-    }
   }
 
   // Runs the command line; `typed` holds the lines typed at password prompts.
@@ -77,6 +65,7 @@ class CliTest : public ::testing::Test {
         },
         .programDir = stand.ProgramDir(),
         .lockDir = lockDir.Path(),
+        .outputDir = OutputPath(),
         .stopRequested = stopRequested,
         .showProgress = showProgress,
     };
@@ -97,7 +86,6 @@ class CliTest : public ::testing::Test {
   StandInDisk stand;
   TempDir homeDir;
   TempDir lockDir;
-  std::optional<std::string> savedHome;
   std::ostringstream out;
   std::ostringstream err;
   std::function<bool()> stopRequested = [] { return true; };

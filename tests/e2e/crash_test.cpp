@@ -1,35 +1,28 @@
-// An export process killed with SIGKILL at random moments, many times over the same program
-// and output directories, in the middle of its groups: whenever it dies, every file under a
-// final name is complete, every export the log records has its complete file, and no more
-// files than one group stand ahead of the log. A last run then completes everything.
+// An export process killed at random moments (SIGKILL, TerminateProcess), many times over the
+// same program and output directories, in the middle of its groups: whenever it dies, every
+// file under a final name is complete, every export the log records has its complete file, and
+// no more files than one group stand ahead of the log. A last run then completes everything.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "crash_invoices.h"
 #include "export/export_document.h"
 #include "platform/file_system.h"
 #include "temp_dir.h"
 #include "uplog/create_upload_log.h"
 #include "uplog/upload_log.h"
-
-extern char** environ;
 
 namespace kelvane {
 namespace {
@@ -39,65 +32,22 @@ constexpr int kRuns = 80;
 constexpr std::chrono::microseconds kLongestRun{80000};
 
 // Starts the export process, waits until it is set up, lets it export for `runFor` and kills
-// it. Tells how the process ended: "killed" when SIGKILL ended it.
+// it. Tells how the process ended: "killed" when the kill ended it.
 std::string RunAndKill(const std::vector<std::string>& arguments,
                        std::chrono::microseconds runFor) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  int ready[2];
-  if (::pipe2(ready, O_CLOEXEC) != 0) return "no pipe";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(ready[1]);
-  if (spawned != 0) {
-    ::close(ready[0]);
-    return "not started";
-  }
-  char first = 0;
-  while (::read(ready[0], &first, 1) < 0 && errno == EINTR) {
-  }
+  ChildProcess child(arguments);
+  if (!child.Started()) return "not started";
+  child.ReadOutputByte();
   std::this_thread::sleep_for(runFor);
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  ::close(ready[0]);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return "killed";
-  if (WIFSIGNALED(status)) return "died of signal " + std::to_string(WTERMSIG(status));
-  return "exited with " + std::to_string(WEXITSTATUS(status));
+  return child.Kill();
 }
 
-// Runs the export process to its end; tells how it ended.
-std::string RunToEnd(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    return "not started";
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFSIGNALED(status)) return "died of signal " + std::to_string(WTERMSIG(status));
-  return "exited with " + std::to_string(WEXITSTATUS(status));
-}
-
-// What identifies one version of a file: a rename puts a new inode under the name, and a
-// write in place changes the time or the size.
+// What identifies one version of a file: a new file under the name, or a write in place,
+// changes its time or its size.
 struct Stamp {
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  bool operator==(const Stamp& other) const {
-    return inode == other.inode && size == other.size && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec;
-  }
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type modified{};
+  bool operator==(const Stamp&) const = default;
 };
 
 // The test invoices' files in the output directory, each checked once per version.
@@ -123,9 +73,9 @@ class OutputFiles {
       auto [index, sequence] = Identify(name);
       ASSERT_GE(index, 0) << "a file the export does not write: " << name;
       highest[index] = std::max(highest[index], sequence);
-      struct stat status {};
-      ASSERT_EQ(::stat(entry.path().c_str(), &status), 0) << name;
-      Stamp stamp{status.st_ino, status.st_size, status.st_mtim};
+      std::error_code error;
+      Stamp stamp{entry.file_size(error), entry.last_write_time(error)};
+      ASSERT_FALSE(error) << name << ": " << error.message();
       auto known = checked.find(name);
       if (known != checked.end() && known->second == stamp) continue;
       std::string bytes;
@@ -261,8 +211,9 @@ TEST(ExportCrash, AKilledExportLeavesCompleteFilesAndLogsOnlyThose) {
   // The next run removes what the kills left half done and exports every invoice that the
   // log does not hold, so that each has its row and its complete file.
   ASSERT_EQ(
-      RunToEnd({EXPORT_CHILD_PATH, program.Dir(), outputDir, std::to_string(kRuns), "complete"}),
-      "exited with 0");
+      RunProcess({EXPORT_CHILD_PATH, program.Dir(), outputDir, std::to_string(kRuns), "complete"})
+          .exitStatus,
+      0);
   ASSERT_NO_FATAL_FAILURE(files.Scan());
   ASSERT_NO_FATAL_FAILURE(CheckLog(program.File(kUploadLogFileName), files, kRuns));
   EXPECT_EQ(ReadLog(program.File(kUploadLogFileName)).size(),

@@ -25,7 +25,11 @@ inline const std::vector<std::string>& StandInFieldOrder() {
 inline std::string DaysAgo(int days) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
   localtime_r(&now, &local);
+#endif
   local.tm_mday -= days;
   local.tm_hour = 12;  // clear of any daylight-saving change at midnight
   std::mktime(&local);
