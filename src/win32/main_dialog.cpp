@@ -78,8 +78,11 @@ void MainDialog::RunModal() {
 
 HWND MainDialog::Create() {
   modal = false;
-  return CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, Procedure,
-                            reinterpret_cast<LPARAM>(this));
+  HWND created = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, Procedure,
+                                    reinterpret_cast<LPARAM>(this));
+  // Shown as the modal run shows it.
+  if (created != nullptr) ShowWindow(created, SW_SHOW);
+  return created;
 }
 
 UINT MainDialog::BringToFrontMessage() {

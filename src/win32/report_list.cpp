@@ -6,17 +6,22 @@
 namespace kelvane {
 
 void SetUpReportList(HWND list, std::span<const ReportColumn> columns) {
-  int index = 0;
+  // A list view keeps its first column left-aligned whatever it is told; a column inserted
+  // before it and removed again leaves every column centred.
+  LVCOLUMNW placeholder{};
+  placeholder.mask = LVCF_WIDTH;
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&placeholder));
+  int index = 1;
   for (const ReportColumn& column : columns) {
     std::wstring title = Wide(Gbk(column.title));
     LVCOLUMNW header{};
-    header.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    header.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
     header.fmt = LVCFMT_CENTER;
     header.cx = column.width;
     header.pszText = title.data();
-    header.iSubItem = index;
     SendMessageW(list, LVM_INSERTCOLUMNW, index++, reinterpret_cast<LPARAM>(&header));
   }
+  SendMessageW(list, LVM_DELETECOLUMN, 0, 0);
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
                LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
 }

@@ -58,7 +58,7 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
-std::wstring MessageBoxText(HWND box) {
+std::wstring ShownText(HWND box) {
   std::wstring longest;
   for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
@@ -91,7 +91,7 @@ OnNextDialog::~OnNextDialog() {
 
 OnNextDialog AnswerMessage(const std::wstring& caption, std::wstring& text) {
   return OnNextDialog(caption, [&text](HWND box) {
-    text = MessageBoxText(box);
+    text = ShownText(box);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
   });
 }

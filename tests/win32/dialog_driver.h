@@ -23,7 +23,7 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 void Click(HWND dialog, int id);
 
 // The text of a message box (UTF-16): its longest static text.
-std::wstring MessageBoxText(HWND box);
+std::wstring ShownText(HWND box);
 std::wstring TextOf(HWND window);
 
 // Waits on a thread of its own for the next visible dialog of this process titled `caption`

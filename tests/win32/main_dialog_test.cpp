@@ -68,7 +68,7 @@ class MainDialogTest : public testing::Test {
     options.autoExportInterval = interval;
     auto dialog = std::make_unique<MainDialog>(GetModuleHandleW(nullptr), stand.ProgramDir(),
                                                messages, options);
-    EXPECT_NE(dialog->Create(), nullptr);
+    EXPECT_NE(dialog->Create(), nullptr) << GetLastError();
     return dialog;
   }
 
@@ -258,7 +258,7 @@ TEST_F(MainDialogTest, TheWorkersPasswordRequestIsAnsweredInThePasswordDialog) {
       SetWindowTextW(GetDlgItem(shown, IDC_PASSWORD), L"4710471");
       {
         OnNextDialog refusal(L"提示", [&](HWND box) {
-          tooShort = MessageBoxText(box);
+          tooShort = ShownText(box);
           PostMessageW(box, WM_COMMAND, IDOK, 0);
         });
         PostMessageW(shown, WM_COMMAND, IDOK, 0);
@@ -299,7 +299,7 @@ TEST_F(MainDialogTest, TheLogViewerListsTheExports) {
   }
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0].substr(0, 2), "1 ");
-  EXPECT_NE(shown[0].find(GbkToUtf8Lossy(Gbk("正常"))), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[0].substr(0, shown[0].rfind(' ')), "1 正票");
 }
 
 }  // namespace
