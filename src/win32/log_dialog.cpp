@@ -1,7 +1,5 @@
 #include "win32/log_dialog.h"
 
-#include <array>
-
 #include "app/log_listing.h"
 #include "uplog/upload_log.h"
 #include "win32/report_list.h"
@@ -10,14 +8,6 @@
 
 namespace kelvane {
 namespace {
-
-constexpr std::array<ReportColumn, 5> kColumns = {{
-    {"序号", 40},
-    {"发票类型", 80},
-    {"发票代码", 100},
-    {"发票号码", 80},
-    {"上传时间", 180},
-}};
 
 void Fill(HWND dialog, const UploadLog& log) {
   HWND list = GetDlgItem(dialog, IDC_LOG_LIST);
@@ -40,7 +30,7 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      SetUpReportList(GetDlgItem(dialog, IDC_LOG_LIST), kColumns);
+      SetUpReportList(GetDlgItem(dialog, IDC_LOG_LIST), kLogListColumns);
       Fill(dialog, *reinterpret_cast<const UploadLog*>(lParam));
       return TRUE;
     case WM_COMMAND:

@@ -1,7 +1,5 @@
 #include "win32/main_dialog.h"
 
-#include <array>
-
 #include "app/auto_pass_report.h"
 #include "app/window_placement.h"
 #include "win32/log_dialog.h"
@@ -10,16 +8,6 @@
 
 namespace kelvane {
 namespace {
-
-constexpr std::array<ReportColumn, InvoiceListView::kColumnCount> kColumns = {{
-    {"序号", 40},
-    {"发票类型", 80},
-    {"发票代码", 100},
-    {"发票号码", 80},
-    {"是否导出", 60},
-    {"导出时间", 180},
-    {"导出序号", 60},
-}};
 
 // The manual group's top edge in the template: every control from there down belongs to it.
 constexpr int kManualGroupTopUnits = 94;
@@ -127,7 +115,7 @@ void MainDialog::Initialise() {
   // Before the binding, so that the icon is there even when the library is missing.
   tray.Add(window, icon);
   HWND list = GetDlgItem(window, IDC_INVOICE_LIST);
-  SetUpReportList(list, kColumns);
+  SetUpReportList(list, kInvoiceListColumns);
   invoiceList.Attach(list);
   uiThread.Attach(window);
   passwordDialog.SetOwner(window);

@@ -13,7 +13,7 @@ void SetUpReportList(HWND list, std::span<const ReportColumn> columns) {
   SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&placeholder));
   int index = 1;
   for (const ReportColumn& column : columns) {
-    std::wstring title = Wide(Gbk(column.title));
+    std::wstring title = Wide(Gbk(column.header));
     LVCOLUMNW header{};
     header.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
     header.fmt = LVCFMT_CENTER;

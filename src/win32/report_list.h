@@ -7,14 +7,10 @@
 #include <string>
 
 #include "app/ports.h"
+#include "app/report_columns.h"
 #include "win32/win32.h"
 
 namespace kelvane {
-
-struct ReportColumn {
-  const char* title;  // UTF-8
-  int width;          // pixels
-};
 
 // Gives `list` its columns, grid lines and whole-row selection.
 void SetUpReportList(HWND list, std::span<const ReportColumn> columns);
