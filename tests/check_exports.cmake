@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Fails unless LIBRARY exports exactly the names in EXPORTS, by their plain names. For a shared
 # object NM lists its dynamic symbol table; for a Windows DLL OBJDUMP (-p) lists its export
 # table, and the DLLs it imports must be among IMPORTS (lower-case names). Both lists are

@@ -7,6 +7,18 @@
 #include "uplog/upload_log.h"
 
 namespace kelvane {
+namespace {
+
+// Windows takes both separators, and its program directory ends with "\\".
+bool EndsWithSeparator(const std::string& dir) {
+#ifdef _WIN32
+  return dir.back() == '/' || dir.back() == '\\';
+#else
+  return dir.back() == '/';
+#endif
+}
+
+}  // namespace
 
 std::string_view InitCommand::Summary() const {
   return "create the empty upload log Uplog.mdb beside the program, when it is absent";
@@ -23,7 +35,7 @@ int InitCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
   std::optional<ParsedOptions> options = ParseOptions(args, {.maxArguments = 1}, &error);
   if (!options) return UsageError(env, error);
   std::string dir = options->arguments.empty() ? env.programDir : options->arguments[0];
-  if (!dir.empty() && dir.back() != '/') dir += '/';
+  if (!dir.empty() && !EndsWithSeparator(dir)) dir += '/';
   const std::string path = dir + kUploadLogFileName;
   std::error_code ignored;
   if (std::filesystem::exists(path, ignored)) {

@@ -8,6 +8,8 @@ DynamicLibrary::~DynamicLibrary() { Unload(); }
 
 bool DynamicLibrary::Load(const std::string& path) {
   Unload();
+  // dlopen takes an empty name for the program itself, whose names are no library's.
+  if (path.empty()) return false;
   // Names resolved now, so a library that cannot run fails here rather than at a later
   // call; kept local, so its names never stand in for another library's.
   handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

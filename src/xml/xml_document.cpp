@@ -385,7 +385,11 @@ bool XmlDocument::SaveToFile(const char* path) { return SaveToFile(path, RealFil
 
 bool XmlDocument::SaveToFile(const char* path, FileSystem& fileSystem) {
   const std::string fullPath = path != nullptr ? path : "";
+#ifdef _WIN32
+  const size_t slash = fullPath.find_last_of("/\\");
+#else
   const size_t slash = fullPath.rfind('/');
+#endif
   const std::string dir = slash == std::string::npos ? "."
                           : slash == 0               ? "/"
                                                      : fullPath.substr(0, slash);

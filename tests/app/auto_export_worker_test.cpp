@@ -52,7 +52,7 @@ class AutoExportWorkerTest : public testing::Test {
     ASSERT_TRUE(workstation->BindLibrary().Succeeded());
   }
 
-  std::string SetIni() const { return stand.Program().Read("set.ini"); }
+  std::string SetIni() const { return stand.Program().ReadText("set.ini"); }
   void StorePassword(const std::string& password) const {
     stand.Program().Write("set.ini", "[set]\n661551234567=" + password + "\n");
   }

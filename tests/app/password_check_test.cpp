@@ -28,7 +28,7 @@ class PasswordCheckTest : public testing::Test {
     return CheckPassword(state, library, settings);
   }
 
-  std::string SetIni() const { return stand.Program().Read("set.ini"); }
+  std::string SetIni() const { return stand.Program().ReadText("set.ini"); }
 
   StandInDisk stand;
   TaxDiskLibrary library;

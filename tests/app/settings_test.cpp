@@ -37,7 +37,7 @@ TEST_F(SettingsTest, ModeSurvivesARestart) {
   EXPECT_FALSE(Settings(dir.Dir()).AutoMode());
   settings.SetMode(true);
   EXPECT_TRUE(Settings(dir.Dir()).AutoMode());
-  EXPECT_EQ(dir.Read("set.ini"), "[set]\nupmode=1\n");
+  EXPECT_EQ(dir.ReadText("set.ini"), "[set]\nupmode=1\n");
 }
 
 TEST_F(SettingsTest, PasswordsAreKeptPerDiskInTheSameSection) {
@@ -49,7 +49,8 @@ TEST_F(SettingsTest, PasswordsAreKeptPerDiskInTheSameSection) {
   EXPECT_EQ(settings.DiskPassword("999999999999"), "33334444");
   EXPECT_EQ(settings.DiskPassword("000000000000"), "47104710");
   EXPECT_FALSE(settings.AutoMode());
-  EXPECT_EQ(dir.Read("set.ini"), "[set]\nupmode=0\n123456789012=55556666\n999999999999=33334444\n");
+  EXPECT_EQ(dir.ReadText("set.ini"),
+            "[set]\nupmode=0\n123456789012=55556666\n999999999999=33334444\n");
 }
 
 TEST_F(SettingsTest, AtMostFifteenCharactersOfAPasswordAreSeen) {

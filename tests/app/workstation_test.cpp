@@ -37,7 +37,7 @@ class WorkstationQueryTest : public testing::Test {
   void QueryByDate() { workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)); }
   void QueryToday() { workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday)); }
 
-  std::string SetIni() const { return stand.Program().Read("set.ini"); }
+  std::string SetIni() const { return stand.Program().ReadText("set.ini"); }
   // set.ini without the memory of refused passwords.
   std::string SetSection() const {
     const std::string text = SetIni();

@@ -35,7 +35,7 @@ class CliAutoTest : public CliTest {
     StorePassword("47104710");
   }
 
-  std::string StoredMode() const { return stand.Program().Read("set.ini").substr(0, 15); }
+  std::string StoredMode() const { return stand.Program().ReadText("set.ini").substr(0, 15); }
 };
 
 TEST_F(CliAutoTest, OncePassExportsTheInvoicesOfTheDayAndKeepsTheStoredMode) {
@@ -56,7 +56,7 @@ TEST_F(CliAutoTest, PasswordRequestOfThePassIsAnsweredAtThePrompt) {
   EXPECT_EQ(Run({"auto", "--once"}, "47104710\n"), kExitOk);
   EXPECT_EQ(err.str(), "税控盘编号：661551234567\n税控盘密码：\n");
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
-  EXPECT_THAT(stand.Program().Read("set.ini"), HasSubstr("661551234567=47104710"));
+  EXPECT_THAT(stand.Program().ReadText("set.ini"), HasSubstr("661551234567=47104710"));
 }
 
 TEST_F(CliAutoTest, WorkerPassesRunAfterEachWaitUntilTheStop) {

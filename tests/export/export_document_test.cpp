@@ -256,7 +256,11 @@ TEST(ExportInvoice, AnOutputPathTakenByAFileFailsCleanlyUntilItIsGone) {
   InvoiceExporter exporter(log.Log(), RealFileSystem(), dir.File("OutPutFile"), TestTime);
   std::string error;
   EXPECT_EQ(exporter.ExportInvoice(Invoice("1", "2"), "0", &error), ExportResult::kFileNotWritten);
+#ifdef _WIN32
+  EXPECT_FALSE(error.empty());  // the system's words, in the system's language
+#else
   EXPECT_EQ(error, "Not a directory");
+#endif
   EXPECT_EQ(dir.Listing(), "OutPutFile;");
   EXPECT_EQ(log.Row("1", "2"), "none");
   std::filesystem::remove(dir.File("OutPutFile"));

@@ -49,7 +49,11 @@ TEST(FileLock, ALockFileThatCannotBeMadeFailsWithTheReason) {
   FileLock lock(dir.File("missing/exports.lock"));
   std::string error;
   EXPECT_EQ(lock.TryLock(&error), Result::kFailed);
+#ifdef _WIN32
+  EXPECT_FALSE(error.empty());
+#else
   EXPECT_EQ(error, "No such file or directory");
+#endif
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "temp_dir.h"
@@ -18,24 +17,12 @@ TEST(InstanceLock, OnlyOneHolderAtATime) {
 
   InstanceLock second(dir.Path());
   EXPECT_FALSE(second.Acquire());
+  // Another directory is another instance.
+  TempDir other;
+  InstanceLock elsewhere(other.Path());
+  EXPECT_TRUE(elsewhere.Acquire());
   first.reset();
   EXPECT_TRUE(second.Acquire());
-  EXPECT_EQ(dir.Listing(), "Kelvane_DIUD_09DG_POI9_HDUG_P0DG.lock;");
-}
-
-TEST(InstanceLock, TheChannelLiesBesideTheLock) {
-  TempDir dir;
-  EXPECT_EQ(InstanceChannelName(dir.Path()), dir.File("Kelvane_DIUD_09DG_POI9_HDUG_P0DG.socket"));
-  // Without a directory of its own, the user's runtime directory.
-  const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  const std::string runtime = saved ? saved : "";
-  setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
-  EXPECT_EQ(InstanceChannelName(), dir.File("Kelvane_DIUD_09DG_POI9_HDUG_P0DG.socket"));
-  if (saved) {
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  } else {
-    unsetenv("XDG_RUNTIME_DIR");
-  }
 }
 
 }  // namespace

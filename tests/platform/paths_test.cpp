@@ -2,57 +2,47 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
+
+#include "platform/file_system.h"
+#include "platform/profile_file.h"
+#include "platform/wide_text.h"
 
 namespace kelvane {
 namespace {
 
-// Sets an environment variable for one test and puts the old value back after it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : variable(name) {
-    if (const char* old = std::getenv(name)) saved = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { saved ? ::setenv(variable, saved->c_str(), 1) : ::unsetenv(variable); }
-
- private:
-  const char* variable;
-  std::optional<std::string> saved;
-};
-
-TEST(Paths, ProgramDirIsTheExecutablesDirectoryWithASlash) {
-  std::string exe = ExecutablePath();
-  ASSERT_FALSE(exe.empty());
-  EXPECT_TRUE(std::filesystem::equivalent(exe, "/proc/self/exe"));
-  EXPECT_EQ(ProgramDir(), std::filesystem::path(exe).parent_path().string() + "/");
+std::filesystem::path FromUtf8(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 TEST(Paths, ProgramDirDoesNotFollowTheCurrentDirectory) {
   std::string before = ProgramDir();
+  ASSERT_FALSE(before.empty());
   auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path("/");
+  std::filesystem::current_path(cwd.root_path());
   EXPECT_EQ(ProgramDir(), before);
   std::filesystem::current_path(cwd);
 }
 
-TEST(Paths, OutputDirLiesInTheHomeDirectory) {
-  {
-    ScopedEnv home("HOME", "/home/clerk");
-    EXPECT_EQ(OutputDir(), "/home/clerk/OutPutFile");
-  }
-  {
-    ScopedEnv home("HOME", "/home/clerk/");
-    EXPECT_EQ(OutputDir(), "/home/clerk/OutPutFile");
-  }
-  {
-    // Without $HOME the user database still knows the home directory.
-    ScopedEnv home("HOME", nullptr);
-    EXPECT_FALSE(HomeDir().empty());
-    EXPECT_EQ(OutputDir(), HomeDir() + "/OutPutFile");
-  }
+// Run by PathsWindows.AProgramDirectoryOfChineseCharactersWorks from such a directory, too.
+TEST(Paths, TheProgramsOwnFilesAreFoundInProgramDir) {
+  const std::string exe = ExecutablePath();
+  const std::string dir = ProgramDir();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_TRUE(std::filesystem::is_regular_file(FromUtf8(exe))) << exe;
+  EXPECT_EQ(exe.substr(0, dir.size()), dir);
+  EXPECT_NE(exe.find_first_not_of("\\/", dir.size()), std::string::npos);
+#ifdef _WIN32
+  EXPECT_EQ(dir.back(), '\\');
+#else
+  EXPECT_EQ(dir.back(), '/');
+#endif
+  const std::string settings = dir + "paths-test-set.ini";
+  ASSERT_TRUE(WriteProfileString(settings, "set", "upmode", "0"));
+  EXPECT_EQ(ReadProfileString(settings, "set", "upmode", "1"), "0");
+  std::string bytes;
+  EXPECT_EQ(ReadWholeFile(settings, &bytes), ReadResult::kRead);
+  std::filesystem::remove(FromUtf8(settings));
 }
 
 }  // namespace

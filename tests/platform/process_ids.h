@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 // clang-format on
+// The macro would rename the file system's CreateDirectory in the tests.
+#undef CreateDirectory
 #else
 #include <signal.h>
 #include <sys/wait.h>

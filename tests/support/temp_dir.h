@@ -22,6 +22,14 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// `text` with each "\r\n" as "\n": Windows' profile functions end the lines of set.ini with
+// "\r\n", the program's own profile writer elsewhere with "\n", and tests compare both with one
+// text.
+inline std::string WithLineFeeds(std::string text) {
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
 // Replaces the file's content with `bytes`; false when they could not all be written.
 inline bool WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -79,6 +87,8 @@ class TempDir {
   std::string File(std::string_view name) const { return Dir() + std::string(name); }
 
   std::string Read(std::string_view name) const { return ReadFile(File(name)); }
+  // A text file of the directory with its line ends as "\n" (see WithLineFeeds).
+  std::string ReadText(std::string_view name) const { return WithLineFeeds(Read(name)); }
   bool Write(std::string_view name, std::string_view bytes) const {
     return WriteFile(File(name), bytes);
   }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,8 +267,10 @@ TEST(UploadLogClock, RecordsTheLocalTimeToTheSecond) {
   log.RecordExport("3200121140", "00000001", "00", "01");
   std::string upTime, upSeq;
   ASSERT_EQ(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq), LogLookup::kHeld);
-  EXPECT_THAT(upTime, ::testing::MatchesRegex("20[0-9]{2}-[01][0-9]-[0-3][0-9] "
-                                              "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]"));
+  // std::regex, as GoogleTest's own regular expressions on Windows know no brackets.
+  EXPECT_TRUE(std::regex_match(
+      upTime, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+      << upTime;
 }
 
 // Every way the file can be unusable: each operation fails with the reason, shows nothing,

@@ -97,7 +97,11 @@ TEST_F(SaveToFile, MissingDirectoryGivesTheSystemMessage) {
   XmlDocument doc;
   doc.SetText("<a/>");
   EXPECT_FALSE(doc.SaveToFile(PathOf("missing/a.xml").c_str()));
+#ifdef _WIN32
+  EXPECT_FALSE(doc.errorText().empty());  // the system's words, in the system's language
+#else
   EXPECT_EQ(doc.errorText(), "No such file or directory");
+#endif
 }
 
 TEST_F(SaveToFile, ReplacesAnExistingFile) {
