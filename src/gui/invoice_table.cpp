@@ -2,22 +2,13 @@
 
 #include <QHeaderView>
 #include <algorithm>
-#include <array>
 
 #include "gui/report_list.h"
 
 namespace kelvane {
 namespace {
 
-constexpr std::array<ReportColumn, InvoiceListView::kColumnCount> kColumns = {{
-    {"序号", 40},
-    {"发票类型", 80},
-    {"发票代码", 100},
-    {"发票号码", 80},
-    {"是否导出", 60},
-    {"导出时间", 180},
-    {"导出序号", 60},
-}};
+constexpr const auto& kColumns = kInvoiceListColumns;
 
 // The export time, "YYYY-MM-DD HH:MM:SS", fits in much less than its designed width.
 constexpr int kTimeColumn = 5;

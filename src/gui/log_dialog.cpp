@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <array>
 
 #include "app/log_listing.h"
 #include "gui/dialog_units.h"
@@ -14,13 +13,7 @@
 namespace kelvane {
 namespace {
 
-constexpr std::array<ReportColumn, 5> kColumns = {{
-    {"序号", 40},
-    {"发票类型", 80},
-    {"发票代码", 100},
-    {"发票号码", 80},
-    {"上传时间", 180},
-}};
+constexpr const auto& kColumns = kLogListColumns;
 
 // The template's font is 宋体 10 point: 13 pixels, and dialog units of 1.75 pixels.
 constexpr int kFontPixels = 13;

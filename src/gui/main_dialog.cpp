@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <algorithm>
 
+#include "app/window_placement.h"
 #include "gui/app_icon.h"
 #include "gui/auto_pass_report.h"
 #include "gui/dialog_units.h"
@@ -325,17 +325,12 @@ void MainDialog::ApplyMode(bool automatic, bool centre) {
   manualGroup->setVisible(!automatic);
   modeSize = automatic ? kAutomaticSize : kManualSize;
   FitToModeSize();
-  const QRect area = screen()->availableGeometry();
-  if (centre) {
-    move(area.left() + (area.width() - modeSize.width()) / 2,
-         area.top() + (area.height() - modeSize.height()) / 2);
-  } else {
-    // The corner stays where the clerk put it unless the mode's size would take the window,
-    // and with it the Export button, past the work area's edge; then it moves in just as far
-    // as needed, and a window larger than the area keeps its top-left corner in view.
-    move(std::max(area.left(), std::min(x(), area.right() + 1 - modeSize.width())),
-         std::max(area.top(), std::min(y(), area.bottom() + 1 - modeSize.height())));
-  }
+  const QRect available = screen()->availableGeometry();
+  const ScreenRect area{available.left(), available.top(), available.width(), available.height()};
+  const ScreenRect placed = centre
+                                ? CentredIn(area, modeSize.width(), modeSize.height())
+                                : KeptInside(area, x(), y(), modeSize.width(), modeSize.height());
+  move(placed.left, placed.top);
   update();
 }
 

@@ -7,14 +7,11 @@
 #include <span>
 #include <string>
 
+#include "app/report_columns.h"
+
 class QTableWidget;
 
 namespace kelvane {
-
-struct ReportColumn {
-  const char* header;  // UTF-8
-  int width;           // pixels
-};
 
 void SetUpReportList(QTableWidget* list, std::span<const ReportColumn> columns);
 

@@ -1,0 +1,16 @@
+#pragma once
+
+// The upload-log viewer "上传日志" from its template: the log of `programDir`, newest export
+// first, filtered by the two edits; "查询" and Enter read it again, Escape and the close box
+// close it. It never writes to the log and shows no message.
+
+#include <string>
+
+#include "win32/win32.h"
+
+namespace kelvane {
+
+// Runs the viewer modally, without an owner window.
+void ShowLogDialog(HINSTANCE instance, const std::string& programDir);
+
+}  // namespace kelvane

@@ -1,0 +1,259 @@
+#include "win32/main_dialog.h"
+
+#include "app/auto_pass_report.h"
+#include "app/window_placement.h"
+#include "win32/log_dialog.h"
+#include "win32/resource.h"
+#include "win32/wide_text.h"
+
+namespace kelvane {
+namespace {
+
+// The manual group's top edge in the template: every control from there down belongs to it.
+constexpr int kManualGroupTopUnits = 94;
+
+// The day a date picker shows, as the query's YYYYMMDD.
+std::string PickedDay(HWND picker) {
+  SYSTEMTIME picked{};
+  SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&picked));
+  LocalTime day;
+  day.year = picked.wYear;
+  day.month = picked.wMonth;
+  day.day = picked.wDay;
+  return CompactDateText(day);
+}
+
+ScreenRect WorkArea(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& area = monitor.rcWork;
+  return {area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
+
+}  // namespace
+
+MainDialog::MainDialog(HINSTANCE module, const std::string& programDir, MessagePort& messagePort,
+                       WorkstationOptions options)
+    : instance(module),
+      messages(messagePort),
+      passwordDialog(
+          module, [this](PasswordDialogState& state) { return workstation->CheckPassword(state); },
+          messagePort) {
+  options.autoPassEnded = [this, told = std::move(options.autoPassEnded)](const Outcome& outcome) {
+    if (told) told(outcome);
+    // Taken on the worker's thread: the pass's end, not the moment the window gets to it.
+    const LocalTime ended = LocalNow();
+    uiThread.Post([this, outcome, ended] { ReportAutoPass(outcome, ended); });
+  };
+  workstation = std::make_unique<Workstation>(programDir, invoiceList, messages, passwordDialog,
+                                              uiThread, LocalNow, std::move(options));
+}
+
+MainDialog::~MainDialog() {
+  // A worker still running must end before the window it reports to goes.
+  workstation.reset();
+  tray.Remove();
+  if (window != nullptr && !modal) DestroyWindow(window);
+}
+
+void MainDialog::RunModal() {
+  modal = true;
+  DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, Procedure,
+                  reinterpret_cast<LPARAM>(this));
+  window = nullptr;
+}
+
+HWND MainDialog::Create() {
+  modal = false;
+  HWND created = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, Procedure,
+                                    reinterpret_cast<LPARAM>(this));
+  // Shown as the modal run shows it.
+  if (created != nullptr) ShowWindow(created, SW_SHOW);
+  return created;
+}
+
+UINT MainDialog::BringToFrontMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Kelvane_DIUD_09DG_POI9_HDUG_P0DG.Front");
+  return message;
+}
+
+INT_PTR CALLBACK MainDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<MainDialog*>(lParam);
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    self->window = dialog;
+    self->Initialise();
+    return TRUE;
+  }
+  auto* self = reinterpret_cast<MainDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  return self == nullptr ? FALSE : self->Handle(message, wParam, lParam);
+}
+
+INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == MSG_TRAY_CALLBACK) {
+    TrayNotice(wParam, lParam);
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, 1);
+    return TRUE;
+  }
+  if (message == BringToFrontMessage()) {
+    BringToFront();
+    return TRUE;
+  }
+  if (message == WM_COMMAND) {
+    Command(LOWORD(wParam), HIWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void MainDialog::Initialise() {
+  icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_KELVANE), IMAGE_ICON, 0, 0,
+                                       LR_DEFAULTSIZE | LR_SHARED));
+  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  // Before the binding, so that the icon is there even when the library is missing.
+  tray.Add(window, icon);
+  HWND list = GetDlgItem(window, IDC_INVOICE_LIST);
+  SetUpReportList(list, kInvoiceListColumns);
+  invoiceList.Attach(list);
+  uiThread.Attach(window);
+  passwordDialog.SetOwner(window);
+  if (!workstation->BindLibrary().Succeeded()) return;
+  const bool automatic = workstation->ProgramSettings().AutoMode();
+  CheckRadioButton(window, IDC_AUTO_EXPORT, IDC_MANUAL_EXPORT,
+                   automatic ? IDC_AUTO_EXPORT : IDC_MANUAL_EXPORT);
+  if (automatic) workstation->SwitchToAutomatic();
+  ApplyMode(automatic, true);
+  CheckRadioButton(window, IDC_BY_DATE, IDC_BY_NUMBER, IDC_BY_DATE);
+}
+
+void MainDialog::Command(int id, int notice) {
+  switch (id) {
+    case IDCANCEL:
+      ShowWindow(window, SW_HIDE);
+      break;
+    case IDC_AUTO_EXPORT:
+      if (notice == BN_CLICKED) SwitchToAutomatic();
+      break;
+    case IDC_MANUAL_EXPORT:
+      if (notice == BN_CLICKED) SwitchToManual();
+      break;
+    case IDC_QUERY:
+      Query();
+      break;
+    case IDC_EXPORT:
+      workstation->ExportListed(IsDlgButtonChecked(window, IDC_ALLOW_REPEAT) == BST_CHECKED);
+      break;
+    case IDC_SHOW_UPLOAD_LOG:
+    case ID_TRAY_SHOW_LOG:
+      ShowLogDialog(instance, workstation->ProgramDir());
+      break;
+    case ID_TRAY_SHOW_WINDOW:
+      BringToFront();
+      break;
+    case ID_TRAY_EXIT:
+      ExitProgram();
+      break;
+    default:  // IDOK, Enter: nothing
+      break;
+  }
+}
+
+void MainDialog::TrayNotice(WPARAM wParam, LPARAM lParam) {
+  if (wParam == MSG_PASSWORD_REQUEST) {
+    uiThread.RunPosted();
+    return;
+  }
+  if (wParam != TrayIcon::kIconId) return;
+  switch (lParam) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // A minimised window comes back minimised, as it was.
+      ShowWindow(window, SW_SHOW);
+      SetForegroundWindow(window);
+      break;
+    case WM_RBUTTONDOWN:
+      tray.ShowMenu(instance, IDR_TRAY_MENU);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainDialog::Query() {
+  QueryForm form;
+  form.byDate = IsDlgButtonChecked(window, IDC_BY_NUMBER) != BST_CHECKED;
+  if (form.byDate) {
+    form.dateFrom = PickedDay(GetDlgItem(window, IDC_DATE_FROM));
+    form.dateTo = PickedDay(GetDlgItem(window, IDC_DATE_TO));
+  } else {
+    form.invoiceCode = WindowTextGbk(GetDlgItem(window, IDC_INVOICE_CODE));
+    form.numberFrom = WindowTextGbk(GetDlgItem(window, IDC_NUMBER_FROM));
+    form.numberTo = WindowTextGbk(GetDlgItem(window, IDC_NUMBER_TO));
+  }
+  workstation->Query(form);
+}
+
+void MainDialog::SwitchToAutomatic() {
+  workstation->SwitchToAutomatic();
+  ApplyMode(true, false);
+}
+
+void MainDialog::SwitchToManual() {
+  workstation->SwitchToManual();
+  ApplyMode(false, false);
+}
+
+void MainDialog::ExitProgram() {
+  workstation->ExitProgram();
+  tray.Remove();
+  if (modal) {
+    EndDialog(window, IDCANCEL);
+  } else {
+    DestroyWindow(window);
+    window = nullptr;
+  }
+}
+
+void MainDialog::BringToFront() {
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+}
+
+void MainDialog::ReportAutoPass(const Outcome& outcome, const LocalTime& ended) {
+  const AutoPassTexts report = DescribeAutoPass(outcome, ended);
+  tray.SetStatus(report.status);
+  if (!report.noticeTitle.empty()) tray.Notify(report.noticeTitle, report.noticeText);
+}
+
+void MainDialog::ApplyMode(bool automatic, bool centre) {
+  // Out of view in automatic mode, and out of reach too: the list belongs to the worker then.
+  RECT groupTop{0, kManualGroupTopUnits, 0, kManualGroupTopUnits};
+  MapDialogRect(window, &groupTop);
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    const int id = GetDlgCtrlID(child);
+    if (place.top < groupTop.top || id == IDOK || id == IDCANCEL) continue;
+    ShowWindow(child, automatic ? SW_HIDE : SW_SHOW);
+  }
+  RECT frame{0, 0, kWidthUnits, automatic ? kAutomaticHeightUnits : kManualHeightUnits};
+  MapDialogRect(window, &frame);
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  RECT now;
+  GetWindowRect(window, &now);
+  const ScreenRect area = WorkArea(window);
+  const ScreenRect placed =
+      centre ? CentredIn(area, width, height) : KeptInside(area, now.left, now.top, width, height);
+  SetWindowPos(window, nullptr, placed.left, placed.top, placed.width, placed.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace kelvane

@@ -1,0 +1,81 @@
+#pragma once
+
+// The program's main window "机动车发票导出v1.7" from its template: the export mode, the manual
+// query form, the invoice list and the export controls. It owns the Workstation and the
+// controls that serve it as ports, and the icon in the notification area, whose menu reaches
+// the window, the upload-log viewer and "退出". Escape and the close box only hide it; "退出"
+// ends it.
+
+#include <memory>
+#include <string>
+
+#include "app/workstation.h"
+#include "win32/message_boxes.h"
+#include "win32/password_dialog.h"
+#include "win32/report_list.h"
+#include "win32/tray_icon.h"
+#include "win32/ui_thread.h"
+#include "win32/win32.h"
+
+namespace kelvane {
+
+class MainDialog {
+ public:
+  // The template's size in dialog units, and the height of automatic mode, which shows only
+  // the mode group.
+  static constexpr int kWidthUnits = 423;
+  static constexpr int kManualHeightUnits = 343;
+  static constexpr int kAutomaticHeightUnits = 80;
+
+  // The core works in `programDir` (ending with "\") with `options` and shows its messages
+  // through `messagePort`, which must outlive the dialog. The icon tells of each automatic
+  // pass after `options.autoPassEnded` has been told.
+  MainDialog(HINSTANCE instance, const std::string& programDir, MessagePort& messagePort,
+             WorkstationOptions options = {});
+  ~MainDialog();
+  MainDialog(const MainDialog&) = delete;
+  MainDialog& operator=(const MainDialog&) = delete;
+
+  // Runs the window modally until "退出"; the program's main loop.
+  void RunModal();
+  // Creates the window without running it, for a caller with a message loop of its own; "退出"
+  // destroys it then. Null when the template cannot be made into a window.
+  HWND Create();
+
+  // The message a later start sends to bring the running window to the front.
+  static UINT BringToFrontMessage();
+
+  HWND Window() const { return window; }
+  Workstation& Core() { return *workstation; }
+  TrayIcon& Tray() { return tray; }
+
+ private:
+  static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Initialise();
+  void Command(int id, int notice);
+  void TrayNotice(WPARAM wParam, LPARAM lParam);
+
+  void Query();
+  void SwitchToAutomatic();
+  void SwitchToManual();
+  void ExitProgram();
+  void BringToFront();
+  void ReportAutoPass(const Outcome& outcome, const LocalTime& ended);
+  // Shows the controls of the mode and gives the window the mode's size, either centred in
+  // the work area or keeping its top-left corner as far as the window stays inside it.
+  void ApplyMode(bool automatic, bool centre);
+
+  HINSTANCE instance;
+  HWND window = nullptr;
+  bool modal = false;
+  HICON icon = nullptr;
+  MessagePort& messages;
+  Win32UiThread uiThread;
+  TrayIcon tray;
+  ListViewPort invoiceList;
+  PasswordDialog passwordDialog;
+  std::unique_ptr<Workstation> workstation;
+};
+
+}  // namespace kelvane

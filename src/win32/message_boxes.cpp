@@ -1,0 +1,23 @@
+#include "win32/message_boxes.h"
+
+#include "win32/wide_text.h"
+
+namespace kelvane {
+
+void MessageBoxes::ShowMessage(const std::string& text, const std::string& caption) {
+  Show(text, caption, 0);
+}
+
+void MessageBoxes::ShowWarning(const std::string& text, const std::string& caption) {
+  Show(text, caption, MB_ICONWARNING);
+}
+
+void MessageBoxes::Show(const std::string& text, const std::string& caption, unsigned icon) {
+  // On the worker's thread there is no window of this thread to own the box; it then comes to
+  // the front by itself, since the main window may be hidden.
+  HWND owner = GetActiveWindow();
+  const UINT style = MB_OK | icon | (owner == nullptr ? MB_SETFOREGROUND | MB_TOPMOST : 0);
+  MessageBoxW(owner, Wide(text).c_str(), Wide(caption.empty() ? name : caption).c_str(), style);
+}
+
+}  // namespace kelvane

@@ -1,0 +1,80 @@
+#include "win32/report_list.h"
+
+#include "platform/code_page.h"
+#include "win32/wide_text.h"
+
+namespace kelvane {
+
+void SetUpReportList(HWND list, std::span<const ReportColumn> columns) {
+  // A list view keeps its first column left-aligned whatever it is told; a column inserted
+  // before it and removed again leaves every column centred.
+  LVCOLUMNW placeholder{};
+  placeholder.mask = LVCF_WIDTH;
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&placeholder));
+  int index = 1;
+  for (const ReportColumn& column : columns) {
+    std::wstring title = Wide(Gbk(column.header));
+    LVCOLUMNW header{};
+    header.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+    header.fmt = LVCFMT_CENTER;
+    header.cx = column.width;
+    header.pszText = title.data();
+    SendMessageW(list, LVM_INSERTCOLUMNW, index++, reinterpret_cast<LPARAM>(&header));
+  }
+  SendMessageW(list, LVM_DELETECOLUMN, 0, 0);
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
+               LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+}
+
+std::string ReportCell(HWND list, int row, int column) {
+  // A cell holds at most a time stamp or a message; the buffer grows for anything longer.
+  std::wstring text(64, L'\0');
+  for (;;) {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text.data();
+    item.cchTextMax = static_cast<int>(text.size());
+    const auto length = static_cast<size_t>(
+        SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
+    if (length + 1 < text.size()) {
+      text.resize(length);
+      return Narrow(text);
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+void SetReportCell(HWND list, int row, int column, const std::string& text) {
+  std::wstring wide = Wide(text);
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = wide.data();
+  SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+}
+
+void InsertReportRow(HWND list, int row) {
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = row;
+  wchar_t empty[] = L"";
+  item.pszText = empty;
+  SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+int ListViewPort::RowCount() const {
+  return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+std::string ListViewPort::CellText(int row, int column) const {
+  return ReportCell(list, row, column);
+}
+
+void ListViewPort::SetCellText(int row, int column, const std::string& text) {
+  SetReportCell(list, row, column, text);
+}
+
+void ListViewPort::InsertRow(int row) { InsertReportRow(list, row); }
+
+void ListViewPort::DeleteAllRows() { SendMessageW(list, LVM_DELETEALLITEMS, 0, 0); }
+
+}  // namespace kelvane
