@@ -4,7 +4,7 @@
 # before, makes the empty upload log, and the installed kelvane-cli.exe runs; a second
 # install keeps the upload log and never puts the demo's skp.dll over the vendor's; the
 # uninstaller removes the programs, its entries and shortcuts, and leaves skp.dll, set.ini
-# and Uplog.mdb.
+# and Uplog.mdb. The demo component brings the stand-in where no skp.dll is.
 #   windows_installer_test.sh SETUP_EXE PREFIX_DIR x86|x64 VERSION PROGRAM_DIR
 set -euo pipefail
 setup=$1
@@ -78,4 +78,14 @@ cmp -s "$dir/set.ini" "$WINEPREFIX/set.ini" || fail "the uninstaller touched set
 cmp -s "$dir/Uplog.mdb" "$WINEPREFIX/Uplog.mdb" || fail "the uninstaller touched Uplog.mdb"
 ! registered || fail "the uninstall entry is left"
 [ ! -e "$menu" ] || fail "the Start-menu folder is left"
+
+# The demo component where no device library is: our stand-in with its disk, which the
+# installed program reads.
+run "$setup" /S /DEMO '/D=C:\KelvaneDemo' || fail "silent install of the demo"
+for f in skp.dll skp-demo.exe skpdisk; do
+  [ -e "$WINEPREFIX/drive_c/KelvaneDemo/$f" ] || fail "$f missing after the demo's install"
+done
+today=$(date +%Y%m%d)
+wine 'C:\KelvaneDemo\kelvane-cli.exe' query --from "$today" --to "$today" <<<47104710 >/dev/null ||
+  fail "kelvane-cli.exe query on the demo disk"
 echo "PASS"
