@@ -4,7 +4,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 20
 
 .PHONY: all deps build run test bench fuzz sanitize sanitize-thread format clean \
-	deps-windows windows test-windows
+	deps-windows windows test-windows windows-installer
 
 all: build
 
@@ -79,6 +79,11 @@ build-win64/CMakeCache.txt: CMakeLists.txt | deps-windows
 windows: deps-windows build-win32/CMakeCache.txt build-win64/CMakeCache.txt
 	cmake --build build-win32 -j $(JOBS) --target program_directory
 	cmake --build build-win64 -j $(JOBS) --target program_directory
+
+# The setup programs: build-win32/Kelvane-Setup-x86.exe and build-win64/Kelvane-Setup-x64.exe.
+windows-installer: windows
+	cmake --build build-win32 -j $(JOBS) --target windows_installer
+	cmake --build build-win64 -j $(JOBS) --target windows_installer
 
 test-windows: deps-windows build-win32/CMakeCache.txt build-win64/CMakeCache.txt
 	cmake --build build-win32 -j $(JOBS)
