@@ -1,5 +1,7 @@
 #include "win32/log_dialog.h"
 
+#include <deque>
+
 #include "app/log_listing.h"
 #include "uplog/upload_log.h"
 #include "win32/report_list.h"
@@ -12,8 +14,8 @@ namespace {
 void Fill(HWND dialog, const UploadLog& log) {
   HWND list = GetDlgItem(dialog, IDC_LOG_LIST);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-  const std::vector<LogRow> rows = ListLog(log, WindowTextGbk(GetDlgItem(dialog, IDC_LOG_CODE)),
-                                           WindowTextGbk(GetDlgItem(dialog, IDC_LOG_NUMBER)));
+  const std::deque<LogRow> rows = ListLog(log, WindowTextGbk(GetDlgItem(dialog, IDC_LOG_CODE)),
+                                          WindowTextGbk(GetDlgItem(dialog, IDC_LOG_NUMBER)));
   for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
     InsertReportRow(list, row);
     const LogRow& shown = rows[row];
