@@ -3,6 +3,7 @@
 // The log viewer's list: the upload log's rows as the viewer shows them, five texts each,
 // computed without any widget so that the desktop dialog and the terminal show the same.
 
+#include <array>
 #include <deque>
 #include <optional>
 #include <string>
@@ -19,6 +20,11 @@ struct LogRow {
   std::string fpdm;    // "发票代码"
   std::string fphm;    // "发票号码"
   std::string upTime;  // "上传时间", or "发票参数错误，上传失败" for a row without a time
+
+  // The five texts in the order of the viewer's columns.
+  std::array<const std::string*, 5> Cells() const {
+    return {&number, &kind, &fpdm, &fphm, &upTime};
+  }
 
   bool operator==(const LogRow&) const = default;
 };

@@ -52,12 +52,8 @@ void LogDialog::Fill() {
   const std::deque<LogRow> rows = ListLog(log, ToGbk(codeEdit->text()), ToGbk(numberEdit->text()));
   for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
     InsertReportRow(list, row);
-    const LogRow& shown = rows[row];
     int column = 0;
-    for (const std::string* text :
-         {&shown.number, &shown.kind, &shown.fpdm, &shown.fphm, &shown.upTime}) {
-      SetReportCell(list, row, column++, *text);
-    }
+    for (const std::string* text : rows[row].Cells()) SetReportCell(list, row, column++, *text);
   }
 }
 
