@@ -15,7 +15,7 @@
 #include "win32/report_list.h"
 #include "win32/tray_icon.h"
 #include "win32/ui_thread.h"
-#include "win32/win32.h"
+#include "platform/windows_ui.h"
 
 namespace kelvane {
 

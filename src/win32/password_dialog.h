@@ -8,7 +8,7 @@
 
 #include "app/password_check.h"
 #include "app/ports.h"
-#include "win32/win32.h"
+#include "platform/windows_ui.h"
 
 namespace kelvane {
 

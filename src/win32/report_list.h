@@ -8,7 +8,7 @@
 
 #include "app/ports.h"
 #include "app/report_columns.h"
-#include "win32/win32.h"
+#include "platform/windows_ui.h"
 
 namespace kelvane {
 

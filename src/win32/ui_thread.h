@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "app/ports.h"
-#include "win32/win32.h"
+#include "platform/windows_ui.h"
 
 namespace kelvane {
 
