@@ -18,7 +18,16 @@ unset DISPLAY WAYLAND_DISPLAY
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # Wine's server ends with the last program of the prefix, so waiting for it waits also for
 # what a program started (the uninstaller runs from a copy of itself).
-run() { wine "$@" </dev/null; local status=$?; wineserver --wait; return $status; }
+# A program is named by its Windows path, as scripts/wine-run does, so that Wine loads it
+# directly rather than through its start.exe.
+run() {
+  local program=$1 status=0
+  shift
+  [[ $program != /* ]] || program="Z:${program//\//\\}"
+  wine "$program" "$@" </dev/null || status=$?
+  wineserver --wait
+  return $status
+}
 
 rm -rf "$WINEPREFIX"
 trap 'wineserver --kill 2>/dev/null || true' EXIT
