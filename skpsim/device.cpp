@@ -28,13 +28,19 @@ std::string KindsText(const DiskConfig& config) {
   return text;
 }
 
-std::string InvoicesText(const std::vector<DiskInvoice>& invoices,
-                         const InvoiceSelection& selection) {
+// The reply to a query: each selected invoice's values, each ended by kItemEnd. Nothing when
+// the disk's table is unreadable.
+std::optional<std::string> InvoicesText(const InvoiceTable& table,
+                                        const InvoiceSelection& selection) {
   std::string text;
-  for (const DiskInvoice& invoice : invoices) {
-    if (!selection.Matches(invoice)) continue;
+  // Room for every invoice at once: a reply of thousands that grew by doubling would hold
+  // one and a half times its size and more. Untouched room costs no memory.
+  text.reserve(table.TextSize() + table.LineCount() * kDiskFieldCount * kItemEnd.size());
+  const bool read = table.ForEach([&](const DiskInvoice& invoice) {
+    if (!selection.Matches(invoice)) return;
     for (const std::string& value : invoice) text.append(value).append(kItemEnd);
-  }
+  });
+  if (!read) return std::nullopt;
   return text;
 }
 
@@ -109,9 +115,11 @@ Reply Query(const std::string& dir, const char* diskNumber, const char* password
   auto selection =
       InvoiceSelection::FromArguments(invoiceCode, numberFrom, numberTo, dateFrom, dateTo);
   if (!selection) return {kBadArgument, ""};
-  auto invoices = LoadInvoices(dir);
-  if (!invoices) return {kBadData, ""};
-  return {0, InvoicesText(*invoices, *selection)};
+  auto table = InvoiceTable::Load(dir);
+  if (!table) return {kBadData, ""};
+  std::optional<std::string> text = InvoicesText(*table, *selection);
+  if (!text) return {kBadData, ""};
+  return {0, std::move(*text)};
 }
 
 }  // namespace kelvane::skpsim

@@ -1,6 +1,6 @@
 #include "invoice_table.h"
 
-#include <string_view>
+#include <algorithm>
 
 #include "disk_files.h"
 #include "ini_text.h"
@@ -9,69 +9,81 @@
 namespace kelvane::skpsim {
 namespace {
 
-// Cuts the text into lines (LF or CRLF), dropping the empty ones.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
+// Takes the first line (LF or CRLF) off `text`.
+std::string_view NextLine(std::string_view& text) {
+  size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
 }
 
-std::vector<std::string_view> Cells(std::string_view line) {
-  std::vector<std::string_view> cells;
-  while (true) {
-    size_t tab = line.find('\t');
-    cells.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return cells;
-    line.remove_prefix(tab + 1);
-  }
+// Takes the first cell of a tab-separated line off `line`.
+std::string_view NextCell(std::string_view& line) {
+  size_t tab = line.find('\t');
+  std::string_view cell = line.substr(0, tab);
+  line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
+  return cell;
 }
 
 // For each column of the header, the disk field it holds; nothing for a bad header.
 std::optional<std::vector<size_t>> ColumnFields(std::string_view header) {
   std::vector<size_t> fields;
   std::vector<bool> seen(kDiskFieldCount, false);
-  for (std::string_view name : Cells(header)) {
-    size_t field = DiskFieldIndex(TrimBlanks(name));
+  while (true) {
+    const bool last = header.find('\t') == std::string_view::npos;
+    size_t field = DiskFieldIndex(TrimBlanks(NextCell(header)));
     if (field == kDiskFieldCount || seen[field]) return std::nullopt;
     seen[field] = true;
     fields.push_back(field);
+    if (last) return fields;
   }
-  return fields;
 }
 
 }  // namespace
 
-std::optional<std::vector<DiskInvoice>> LoadInvoices(const std::string& dir) {
+std::optional<InvoiceTable> InvoiceTable::Load(const std::string& dir) {
   FileText file = ReadWholeFile(JoinPath(dir, kInvoicesFile));
-  if (file.status == FileText::Status::kMissing) return std::vector<DiskInvoice>();
+  InvoiceTable table;
+  if (file.status == FileText::Status::kMissing) return table;
   if (file.status == FileText::Status::kFailed) return std::nullopt;
 
-  std::string_view text = file.text;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte order mark
-  std::vector<std::string_view> lines = Lines(text);
-  std::vector<DiskInvoice> invoices;
-  if (lines.empty()) return invoices;
+  table.text = std::move(file.text);
+  std::string_view rest = table.text;
+  if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);  // a UTF-8 byte order mark
+  std::string_view header;
+  while (header.empty() && !rest.empty()) header = NextLine(rest);
+  if (header.empty()) return table;
 
-  auto columns = ColumnFields(lines.front());
+  auto columns = ColumnFields(header);
   if (!columns) return std::nullopt;
-  invoices.reserve(lines.size() - 1);
-  for (size_t i = 1; i < lines.size(); ++i) {
-    std::vector<std::string_view> cells = Cells(lines[i]);
-    if (cells.size() > columns->size()) return std::nullopt;
-    DiskInvoice& invoice = invoices.emplace_back();
-    for (size_t c = 0; c < cells.size(); ++c) {
-      auto value = Utf8ToGbk(cells[c]);
-      if (!value) return std::nullopt;
-      invoice[(*columns)[c]] = std::move(*value);
+  table.columns = std::move(*columns);
+  table.body = rest;
+  return table;
+}
+
+size_t InvoiceTable::LineCount() const {
+  return static_cast<size_t>(std::count(body.begin(), body.end(), '\n')) + 1;
+}
+
+bool InvoiceTable::ForEach(const std::function<void(const DiskInvoice&)>& visit) const {
+  DiskInvoice invoice;
+  std::string_view rest = body;
+  while (!rest.empty()) {
+    std::string_view line = NextLine(rest);
+    if (line.empty()) continue;
+    for (std::string& value : invoice) value.clear();
+    for (size_t c = 0;; ++c) {
+      if (c == columns.size()) return false;
+      const bool last = line.find('\t') == std::string_view::npos;
+      auto value = Utf8ToGbk(NextCell(line));
+      if (!value) return false;
+      invoice[columns[c]] = std::move(*value);
+      if (last) break;
     }
+    visit(invoice);
   }
-  return invoices;
+  return true;
 }
 
 }  // namespace kelvane::skpsim
