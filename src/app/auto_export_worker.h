@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <thread>
 
+#include "app/ui_hand_over.h"
 #include "platform/manual_reset_event.h"
 
 namespace kelvane {
@@ -53,14 +53,10 @@ class AutoExportWorker {
   std::chrono::milliseconds interval;
 
   ManualResetEvent stopWorker;
-  ManualResetEvent handOverDone;  // set when a task on the user-interface thread has run
-  ManualResetEvent workerEnded;   // set by the worker as its last step
+  ManualResetEvent workerEnded;  // set by the worker as its last step
+  UiHandOver handOver;
   std::thread workerThread;
   bool stopping = false;
-
-  // Tasks posted to the user-interface thread hold a weak reference to this, so that one
-  // still queued when the object is gone does nothing.
-  std::shared_ptr<AutoExportWorker*> self;
 };
 
 }  // namespace kelvane

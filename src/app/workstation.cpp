@@ -81,14 +81,14 @@ Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& me
       waitingForOtherExport(std::move(options.waitingForOtherExport)),
       exportLockPath(programDir + kUploadLogFileName + ".lock"),
       worker(uiThread, options.autoExportInterval),
-      backgroundExport(uiThread) {}
+      backgroundTask(uiThread) {}
 
 Workstation::~Workstation() {
   // Nobody waits for the rest of the pass: what it leaves unexported the log still lacks,
   // and the next run exports it.
   autoMode = false;
   worker.Stop();
-  EndBackgroundExport();
+  EndBackgroundTask();
 }
 
 Outcome Workstation::BindLibrary() {
@@ -101,21 +101,81 @@ Outcome Workstation::CheckPassword(PasswordDialogState& state) {
   return kelvane::CheckPassword(state, library, settings);
 }
 
+// What a query found, before the list shows it: the invoices and, for a manual query, each
+// one's export state in the upload log, or the log's failure.
+struct Workstation::ExportState {
+  LogLookup lookup = LogLookup::kFailed;
+  std::string upTime;
+  std::string upSeq;
+};
+struct Workstation::Listing {
+  InvoiceList invoices;
+  std::vector<ExportState> states;
+  std::optional<std::string> logError;
+};
+
+Outcome Workstation::CheckQueryForm(const QueryForm& form) {
+  std::string refusal = QueryFormMessage(form);
+  if (refusal.empty()) return {};
+  Outcome outcome;
+  outcome.failure = Failure::kFormRefused;
+  outcome.message = {std::move(refusal), {}};
+  return Report(std::move(outcome));
+}
+
 Outcome Workstation::Query(const QueryForm& form) {
   // The export reads the invoice list that a query would replace.
-  if (ExportRunning())
+  if (ManualOperationRunning())
     return Report(Failed(Failure::kExportBusy, Gbk("正在导出，请在导出结束后再查询")));
-  std::string refusal = QueryFormMessage(form);
-  if (!refusal.empty()) {
-    Outcome outcome;
-    outcome.failure = Failure::kFormRefused;
-    outcome.message = {std::move(refusal), {}};
-    return Report(std::move(outcome));
-  }
+  if (Outcome refused = CheckQueryForm(form); !refused.Succeeded()) return refused;
   return InvoiceQuery(InvoiceSelection::FromForm(form));
 }
 
+bool Workstation::StartQuery(const QueryForm& form, std::function<void(const Outcome&)> finished) {
+  if (ManualOperationRunning()) return false;
+  auto tell = [&finished](const Outcome& outcome) {
+    if (finished) finished(outcome);
+    return true;
+  };
+  if (Outcome refused = CheckQueryForm(form); !refused.Succeeded()) return tell(refused);
+  const InvoiceSelection selection = InvoiceSelection::FromForm(form);
+  auto fetched = std::make_shared<std::pair<Outcome, Listing>>();
+  auto work = [this, selection, fetched] {
+    const UiRunner ui = [this](std::function<void()> task) {
+      return backgroundTask.RunOnUiThreadAndWait(std::move(task));
+    };
+    fetched->first = FetchInvoices(selection, &ui, &fetched->second);
+  };
+  auto finish = [this, selection, fetched, finished = std::move(finished)] {
+    Outcome outcome = std::move(fetched->first);
+    // A mode switch or the exit that cancelled the query wants the list left alone.
+    if (outcome.Succeeded() && !backgroundTask.Cancelled()) {
+      outcome = ShowListing(selection, std::move(fetched->second));
+    }
+    if (finished) finished(outcome);
+  };
+  // No thread to spare: the query runs here, as the terminal's does.
+  if (!backgroundTask.Start(std::move(work), std::move(finish))) {
+    return tell(InvoiceQuery(selection));
+  }
+  return true;
+}
+
 Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
+  Listing listing;
+  const bool automatic = selection.kind == InvoiceSelection::Kind::kAutomatic;
+  const UiRunner onWorker = [this](std::function<void()> task) {
+    return worker.RunOnUiThreadAndWait(std::move(task));
+  };
+  if (Outcome outcome = FetchInvoices(selection, automatic ? &onWorker : nullptr, &listing);
+      !outcome.Succeeded()) {
+    return outcome;
+  }
+  return ShowListing(selection, std::move(listing));
+}
+
+Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRunner* ui,
+                                   Listing* listing) {
   const bool automatic = selection.kind == InvoiceSelection::Kind::kAutomatic;
   // The clerk is told of most failures; the worker keeps them to itself.
   auto fail = [&](Failure failure, std::string text, int code = 0) {
@@ -136,7 +196,7 @@ Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
   }
 
   Credentials credentials;
-  if (Outcome outcome = Authenticate(diskNumber, automatic, &credentials); !outcome.Succeeded()) {
+  if (Outcome outcome = Authenticate(diskNumber, ui, &credentials); !outcome.Succeeded()) {
     return outcome;
   }
   std::optional<std::string> autoStartDate = MotorVehicleStartDate(credentials.authText);
@@ -161,34 +221,51 @@ Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
                 Gbk("没有查询到对应的发票信息，信息代码[") + DeviceCodeText(result) + "]", result);
   }
 
-  invoiceList.clear();
-  if (!automatic) listView.DeleteAllRows();
   const std::string today = automatic ? RecordDate(selection.dateTo) : std::string();
   InvoiceTextReader reader(invoices);
-  invoiceList.reserve(reader.InvoicesLeft());
+  InvoiceList& list = listing->invoices;
+  list.reserve(reader.InvoicesLeft());
+  if (!automatic) listing->states.reserve(reader.InvoicesLeft());
   InvoiceRecord record;
   // The export states of all rows come from one connection, closed when the query ends.
-  LogSession logSession(uploadLog);
-  std::optional<std::string> logError;
+  std::optional<LogSession> logSession;
+  if (!automatic) logSession.emplace(uploadLog);
   while (reader.Next(&record)) {
     if (automatic && !IssuedOrVoidedOn(record, today)) continue;
     if (record.fpstate == kBlankVoided) continue;
-    invoiceList.push_back(std::move(record));
-    if (!automatic) {
-      AddListRow(static_cast<int>(invoiceList.size()) - 1, invoiceList.back(), logSession,
-                 &logError);
-    }
+    list.push_back(std::move(record));
+    if (automatic) continue;
+    ExportState& state = listing->states.emplace_back();
+    // After one failure the log is not asked again: each further call could wait seconds for
+    // a lock, and the rows say their state is unknown.
+    if (listing->logError) continue;
+    std::string error;
+    const InvoiceRecord& added = list.back();
+    state.lookup = logSession->FindEntry(added.fpdm, added.fphm, added.fpstate, state.upTime,
+                                         state.upSeq, &error);
+    if (state.lookup == LogLookup::kFailed) listing->logError = std::move(error);
   }
+  return {};
+}
+
+Outcome Workstation::ShowListing(const InvoiceSelection& selection, Listing listing) {
+  invoiceList = std::move(listing.invoices);
   Outcome outcome;
-  if (logError) {
-    outcome = Report(Failed(Failure::kUploadLogUnusable,
-                            Gbk("上传日志无法读取，发票的导出状态未知：") + *logError));
+  if (selection.kind != InvoiceSelection::Kind::kAutomatic) {
+    listView.DeleteAllRows();
+    for (size_t row = 0; row < invoiceList.size(); ++row) {
+      AddListRow(static_cast<int>(row), invoiceList[row], listing.states[row]);
+    }
+    if (listing.logError) {
+      outcome = Report(Failed(Failure::kUploadLogUnusable,
+                              Gbk("上传日志无法读取，发票的导出状态未知：") + *listing.logError));
+    }
   }
   outcome.listed = static_cast<int>(invoiceList.size());
   return outcome;
 }
 
-Outcome Workstation::Authenticate(const std::string& diskNumber, bool automatic,
+Outcome Workstation::Authenticate(const std::string& diskNumber, const UiRunner* ui,
                                   Credentials* credentials) {
   std::string password = settings.DiskPassword(diskNumber);
   // A stored password that the disk refused once would only spend another of its tries.
@@ -212,19 +289,19 @@ Outcome Workstation::Authenticate(const std::string& diskNumber, bool automatic,
     }
     settings.RememberRefusal(diskNumber, password);
   }
-  if (automatic) return AskPasswordOnUiThread(diskNumber, credentials);
+  if (ui != nullptr) return AskPasswordOnUiThread(diskNumber, *ui, credentials);
   passwordState.diskNumber = diskNumber;
   if (!passwordPrompt.Run(passwordState)) return PasswordCancelled();
   *credentials = {passwordState.password, passwordState.authText};
   return {};
 }
 
-Outcome Workstation::AskPasswordOnUiThread(const std::string& diskNumber,
+Outcome Workstation::AskPasswordOnUiThread(const std::string& diskNumber, const UiRunner& ui,
                                            Credentials* credentials) {
   // Shared with the task, which may still run on the user-interface thread after a stop has
-  // released this worker.
+  // released this thread.
   auto answer = std::make_shared<std::optional<Credentials>>();
-  const bool answered = worker.RunOnUiThreadAndWait([this, diskNumber, answer] {
+  const bool answered = ui([this, diskNumber, answer] {
     passwordState.diskNumber = diskNumber;
     // Only a password that the disk accepted in this showing goes on.
     if (passwordPrompt.Run(passwordState)) {
@@ -247,7 +324,7 @@ Outcome Workstation::ExportListed(bool allowRepeat, const BatchControl& control)
 }
 
 bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
-  if (ExportRunning()) return false;
+  if (ManualOperationRunning()) return false;
   auto tell = [&listener](const Outcome& outcome) {
     if (listener.finished) listener.finished(outcome);
     return true;
@@ -266,14 +343,14 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
   auto work = [this, lock, batch, tally, shared]() mutable {
     fileSystem.RemoveStaleTemporaryFiles(exporter.OutputDir());
     BatchControl control;
-    control.cancelled = [this] { return backgroundExport.Cancelled(); };
+    control.cancelled = [this] { return backgroundTask.Cancelled(); };
     control.progress = [this, shared](int done, int total) {
       if (shared->progress)
-        backgroundExport.Post([shared, done, total] { shared->progress(done, total); });
+        backgroundTask.Post([shared, done, total] { shared->progress(done, total); });
     };
     *tally = RunManualExport(*batch, exporter, uploadLog, control,
                              [this, batch](std::vector<RowUpdate> rows) {
-                               backgroundExport.Post([this, batch, rows = std::move(rows)] {
+                               backgroundTask.Post([this, batch, rows = std::move(rows)] {
                                  MarkExportedRows(listView, rows, batch->batchTime);
                                });
                              });
@@ -285,7 +362,7 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
     messages.Show(outcome.message);
     if (shared->finished) shared->finished(outcome);
   };
-  if (!backgroundExport.Start(std::move(work), std::move(finish))) {
+  if (!backgroundTask.Start(std::move(work), std::move(finish))) {
     // No thread to spare: the export runs here, as the terminal's does.
     ExportTally done = RunManualExport(
         *batch, exporter, uploadLog, {},
@@ -297,11 +374,11 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
   return true;
 }
 
-void Workstation::CancelExport() { backgroundExport.Cancel(); }
+void Workstation::CancelExport() { backgroundTask.Cancel(); }
 
-void Workstation::EndBackgroundExport() {
-  backgroundExport.Cancel();
-  backgroundExport.Wait();
+void Workstation::EndBackgroundTask() {
+  backgroundTask.Cancel();
+  backgroundTask.Wait();
 }
 
 Outcome Workstation::TakeExportLock(FileLock& lock, bool mayWait) {
@@ -325,7 +402,7 @@ Outcome Workstation::TakeExportLock(FileLock& lock, bool mayWait) {
 void Workstation::SwitchToAutomatic(ModeStorage storage) {
   if (worker.Stopping()) return;
   // The worker replaces the invoice list that a manual export reads.
-  EndBackgroundExport();
+  EndBackgroundTask();
   autoMode = true;
   // A worker that cannot be started is not announced: automatic mode goes on without one,
   // and the next switch tries again.
@@ -341,14 +418,14 @@ void Workstation::SwitchToManual() {
   // Cleared before the stop is signalled, so that a worker woken in a pass exports nothing
   // more.
   autoMode = false;
-  EndBackgroundExport();
+  EndBackgroundTask();
   listView.DeleteAllRows();
   worker.Stop();
   settings.SetMode(false);
 }
 
 void Workstation::ExitProgram() {
-  EndBackgroundExport();
+  EndBackgroundTask();
   worker.Stop();
   library.Release();
 }
@@ -390,31 +467,20 @@ Outcome Workstation::Report(Outcome outcome) {
   return outcome;
 }
 
-void Workstation::AddListRow(int row, const InvoiceRecord& record, LogSession& logSession,
-                             std::optional<std::string>* logError) {
-  std::string upTime;
-  std::string upSeq;
-  // After one failure the log is not asked again: each further call could wait seconds for
-  // a lock.
-  LogLookup lookup = LogLookup::kFailed;
-  if (!*logError) {
-    std::string error;
-    lookup = logSession.FindEntry(record.fpdm, record.fphm, record.fpstate, upTime, upSeq, &error);
-    if (lookup == LogLookup::kFailed) *logError = std::move(error);
-  }
+void Workstation::AddListRow(int row, const InvoiceRecord& record, const ExportState& state) {
   static const std::string exportedText = ExportedText();
   static const std::string unknownText = UnknownStateText();
   static const std::string notExportedText = NotExportedText();
-  const bool exported = lookup == LogLookup::kHeld;
+  const bool exported = state.lookup == LogLookup::kHeld;
   const std::string& word = StateWord(record.fpstate);
   const std::string* cells[InvoiceListView::kColumnCount] = {
       nullptr,
       // A state the program has no word for shows its code.
       word.empty() ? &record.fpstate : &word, &record.fpdm, &record.fphm,
-      exported                       ? &exportedText
-      : lookup == LogLookup::kFailed ? &unknownText
-                                     : &notExportedText,
-      exported ? &upTime : nullptr, exported ? &upSeq : nullptr};
+      exported                             ? &exportedText
+      : state.lookup == LogLookup::kFailed ? &unknownText
+                                           : &notExportedText,
+      exported ? &state.upTime : nullptr, exported ? &state.upSeq : nullptr};
   listView.InsertRow(row);
   listView.SetCellText(row, 0, std::to_string(row + 1));
   for (int column = 1; column < InvoiceListView::kColumnCount; ++column) {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/auto_export_worker.h"
-#include "app/background_export.h"
+#include "app/background_task.h"
 #include "app/manual_export.h"
 #include "app/outcome.h"
 #include "app/password_check.h"
@@ -110,6 +110,14 @@ class Workstation {
   // query that fails leaves the list and the rows as they were.
   Outcome InvoiceQuery(const InvoiceSelection& selection);
 
+  // The Query button with the disk asked on a thread of its own, so that the user-interface
+  // thread stays free: the form's check and its refusal as Query does, then the query, whose
+  // password dialog (when one is needed) still runs on the user-interface thread; the rows
+  // are filled there at the end, and `finished` is told there of the outcome after every
+  // message. False, telling nobody, while a manual operation runs. A mode switch or the exit
+  // meanwhile waits for the disk's answer and drops it, leaving the rows as they were.
+  bool StartQuery(const QueryForm& form, std::function<void(const Outcome&)> finished);
+
   // The password dialog's OK: CheckPassword with this object's library and settings.
   Outcome CheckPassword(PasswordDialogState& state);
 
@@ -142,8 +150,8 @@ class Workstation {
   bool StartExportListed(bool allowRepeat, ExportListener listener);
   // Ends the background export after the group under way; what was done stays done.
   void CancelExport();
-  // True from StartExportListed until its listener has been told of the end.
-  bool ExportRunning() const { return backgroundExport.Running(); }
+  // True from StartExportListed or StartQuery until the end has been told.
+  bool ManualOperationRunning() const { return backgroundTask.Running(); }
 
   // The mode switches and the exit run on the user-interface thread. While one of them
   // waits for the worker, the mode switches called from an event handled meanwhile do
@@ -175,21 +183,32 @@ class Workstation {
 
  private:
   struct Credentials;
+  struct Listing;
+  struct ExportState;
+  // Runs a task on the user-interface thread for another thread and waits for its end; false
+  // when that thread was released first.
+  using UiRunner = std::function<bool(std::function<void()>)>;
 
-  // Steps of InvoiceQuery.
-  Outcome Authenticate(const std::string& diskNumber, bool automatic, Credentials* credentials);
-  Outcome AskPasswordOnUiThread(const std::string& diskNumber, Credentials* credentials);
-  // Adds the row of a manual query. `logError` is set by the first lookup in the upload log
-  // that fails; once it is, the rows say their state is unknown without asking the log.
-  void AddListRow(int row, const InvoiceRecord& record, LogSession& logSession,
-                  std::optional<std::string>* logError);
+  // The refusal of a form that cannot be queried; success for one that can.
+  Outcome CheckQueryForm(const QueryForm& form);
+  // Steps of InvoiceQuery. FetchInvoices asks the disk, and for a manual query the upload
+  // log, on any thread, showing the failures the clerk is told of; the password dialog runs
+  // through `ui`, or here when it is null. ShowListing makes the result the invoice list and,
+  // for a manual query, the rows.
+  Outcome FetchInvoices(const InvoiceSelection& selection, const UiRunner* ui, Listing* listing);
+  Outcome ShowListing(const InvoiceSelection& selection, Listing listing);
+  Outcome Authenticate(const std::string& diskNumber, const UiRunner* ui, Credentials* credentials);
+  Outcome AskPasswordOnUiThread(const std::string& diskNumber, const UiRunner& ui,
+                                Credentials* credentials);
+  // Adds the row of a manual query.
+  void AddListRow(int row, const InvoiceRecord& record, const ExportState& state);
   // Shows the outcome's message and hands the outcome back.
   Outcome Report(Outcome outcome);
   // Takes `lock`, which serialises the exports of this program directory, waiting for it
   // when `mayWait` and the options say how to tell of the wait. The failure when not.
   Outcome TakeExportLock(FileLock& lock, bool mayWait);
   // Cancels a background export and waits for its end.
-  void EndBackgroundExport();
+  void EndBackgroundTask();
 
   std::string programDir;
   InvoiceListView& listView;
@@ -211,7 +230,7 @@ class Workstation {
   std::atomic<bool> autoMode{false};
   // Last, so that they are gone, their threads ended, before anything an export uses.
   AutoExportWorker worker;
-  BackgroundExport backgroundExport;
+  BackgroundTask backgroundTask;
 };
 
 }  // namespace kelvane

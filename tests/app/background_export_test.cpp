@@ -61,7 +61,7 @@ class BackgroundExportTest : public testing::Test {
     while (!finished && uiThread.RunNext(kPatience)) {
     }
     ASSERT_TRUE(finished.has_value());
-    EXPECT_FALSE(workstation->ExportRunning());
+    EXPECT_FALSE(workstation->ManualOperationRunning());
   }
 
   int RowsExported() const {

@@ -94,7 +94,7 @@ class MainDialogTest : public testing::Test {
   // has ended.
   static void Export(MainDialog& dialog) {
     Click(dialog, "export");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.Core().ExportRunning(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.Core().ManualOperationRunning(); }, 10000));
   }
   static void QueryNumbers(const MainDialog& dialog, const char* code, const char* first,
                            const char* last) {
@@ -396,7 +396,7 @@ TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
   EXPECT_FALSE(cancel->isHidden());
   cancel->click();
   files.Release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Core().ExportRunning(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Core().ManualOperationRunning(); }, 10000));
 
   EXPECT_EQ(files.Writes().size(), 1u);
   const std::vector<std::string> rows = RowStates(*dialog);

@@ -1,4 +1,4 @@
-#include "app/background_export.h"
+#include "app/background_task.h"
 
 #include <system_error>
 #include <utility>
@@ -7,19 +7,20 @@
 
 namespace kelvane {
 
-BackgroundExport::BackgroundExport(UiThreadPort& ui)
-    : uiThread(ui), self(std::make_shared<BackgroundExport*>(this)) {}
+BackgroundTask::BackgroundTask(UiThreadPort& ui)
+    : uiThread(ui), handOver(ui), self(std::make_shared<BackgroundTask*>(this)) {}
 
-BackgroundExport::~BackgroundExport() {
+BackgroundTask::~BackgroundTask() {
   Cancel();
   Wait();
 }
 
-bool BackgroundExport::Start(std::function<void()> work, std::function<void()> finish) {
+bool BackgroundTask::Start(std::function<void()> work, std::function<void()> finish) {
   if (running) return false;
   if (thread.joinable()) thread.join();
   cancelled = false;
   finished.Reset();
+  handOver.Renew();
   try {
     thread = std::thread([this, work = std::move(work), finish = std::move(finish)]() mutable {
       work();
@@ -37,13 +38,22 @@ bool BackgroundExport::Start(std::function<void()> work, std::function<void()> f
   return true;
 }
 
-void BackgroundExport::Post(std::function<void()> task) {
-  uiThread.Post([owner = std::weak_ptr<BackgroundExport*>(self), task = std::move(task)] {
+void BackgroundTask::Cancel() {
+  cancelled = true;
+  handOver.Release();
+}
+
+bool BackgroundTask::RunOnUiThreadAndWait(std::function<void()> task) {
+  return handOver.RunAndWait(std::move(task));
+}
+
+void BackgroundTask::Post(std::function<void()> task) {
+  uiThread.Post([owner = std::weak_ptr<BackgroundTask*>(self), task = std::move(task)] {
     if (owner.lock() != nullptr) task();
   });
 }
 
-void BackgroundExport::Wait() {
+void BackgroundTask::Wait() {
   if (running) uiThread.WaitWhileHandlingEvents(finished);
   if (thread.joinable()) thread.join();
 }
