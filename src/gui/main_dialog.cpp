@@ -181,7 +181,7 @@ void MainDialog::CreateManualGroup() {
   inside.Place(exportProgress, 95, 311, 95, 12);
   cancelExport = Named(MakeButton("取消", manualGroup), "cancelExport");
   inside.Place(cancelExport, 195, 309, 40, 16);
-  SetExporting(false);
+  SetBusy(Busy::kIdle);
 }
 
 void MainDialog::ConnectCommands() {
@@ -241,6 +241,7 @@ void MainDialog::ExitProgram() {
 }
 
 void MainDialog::Query() {
+  if (workstation->ManualOperationRunning()) return;
   QueryForm form;
   form.byDate = byDate->isChecked();
   if (form.byDate) {
@@ -251,14 +252,17 @@ void MainDialog::Query() {
     form.numberFrom = ToGbk(numberFrom->text());
     form.numberTo = ToGbk(numberTo->text());
   }
-  workstation->Query(form);
+  SetBusy(Busy::kQuerying);
+  // Told of its end at once when the form is refused.
+  workstation->StartQuery(form, [this](const Outcome&) { SetBusy(Busy::kIdle); });
 }
 
 void MainDialog::Export() {
-  SetExporting(true);
+  if (workstation->ManualOperationRunning()) return;
+  SetBusy(Busy::kExporting);
   ExportListener listener;
   listener.progress = [this](int done, int total) { ShowExportProgress(done, total); };
-  listener.finished = [this](const Outcome&) { SetExporting(false); };
+  listener.finished = [this](const Outcome&) { SetBusy(Busy::kIdle); };
   // Told of its end at once when there is nothing to export or another export runs.
   workstation->StartExportListed(allowRepeat->isChecked(), std::move(listener));
 }
@@ -269,18 +273,25 @@ void MainDialog::ShowExportProgress(int done, int total) {
   exportProgress->setValue(done);
 }
 
-void MainDialog::SetExporting(bool exporting) {
+void MainDialog::SetBusy(Busy busy) {
+  const bool idle = busy == Busy::kIdle;
   for (QWidget* control : std::initializer_list<QWidget*>{
            autoExport, manualExport, byDate, byNumber, dateFrom, dateTo, invoiceCode, numberFrom,
            numberTo, query, allowRepeat, exportButton}) {
-    control->setEnabled(!exporting);
+    control->setEnabled(idle);
   }
-  exportProgressText->setVisible(exporting);
-  exportProgress->setVisible(exporting);
-  cancelExport->setVisible(exporting);
-  cancelExport->setEnabled(exporting);
-  if (exporting) {
+  exportProgressText->setVisible(!idle);
+  exportProgress->setVisible(!idle);
+  // The disk's answer to a query cannot be hurried or called off; the bar only shows that
+  // it is awaited.
+  cancelExport->setVisible(busy == Busy::kExporting);
+  cancelExport->setEnabled(busy == Busy::kExporting);
+  if (busy == Busy::kQuerying) {
+    exportProgressText->setText(QStringLiteral("正在查询，请稍候…"));
+    exportProgress->setRange(0, 0);
+  } else if (busy == Busy::kExporting) {
     exportProgressText->clear();
+    exportProgress->setRange(0, 1);
     exportProgress->reset();
   }
 }

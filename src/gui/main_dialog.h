@@ -75,12 +75,14 @@ class MainDialog : public QDialog {
   void CreateManualGroup();
   void ConnectCommands();
 
+  // The query and the export run away from this thread; the window shows that they work (the
+  // export its progress) meanwhile, and the controls that would change the list or the mode
+  // wait for their end.
   void Query();
-  // The export runs away from this thread; the window shows its progress meanwhile, and the
-  // controls that would change the list or the mode wait for its end.
   void Export();
   void ShowExportProgress(int done, int total);
-  void SetExporting(bool exporting);
+  enum class Busy { kIdle, kQuerying, kExporting };
+  void SetBusy(Busy busy);
   void SwitchToAutomatic();
   void SwitchToManual();
   void ShowUploadLog();

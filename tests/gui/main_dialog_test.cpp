@@ -96,13 +96,19 @@ class MainDialogTest : public testing::Test {
     Click(dialog, "export");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.Core().ManualOperationRunning(); }, 10000));
   }
-  static void QueryNumbers(const MainDialog& dialog, const char* code, const char* first,
+  // The query button, then the events until the query, which asks the disk on a thread of
+  // its own, has ended.
+  static void Query(MainDialog& dialog) {
+    Click(dialog, "query");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.Core().ManualOperationRunning(); }, 10000));
+  }
+  static void QueryNumbers(MainDialog& dialog, const char* code, const char* first,
                            const char* last) {
     Control<QRadioButton>(dialog, "byNumber")->setChecked(true);
     Control<QLineEdit>(dialog, "invoiceCode")->setText(code);
     Control<QLineEdit>(dialog, "numberFrom")->setText(first);
     Control<QLineEdit>(dialog, "numberTo")->setText(last);
-    Click(dialog, "query");
+    Query(dialog);
   }
 
   // Each row as "number exported time-present sequence", UTF-8.
@@ -214,7 +220,7 @@ TEST_F(MainDialogTest, TheListHasSevenCentredColumnsWithGridLinesAndRowSelection
   EXPECT_TRUE(list->showGrid());
   EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_TRUE(list->verticalHeader()->isHidden());
-  Click(*dialog, "query");
+  Query(*dialog);
   ASSERT_EQ(list->rowCount(), 3);
   EXPECT_EQ(list->item(0, 2)->textAlignment(), Qt::AlignCenter);
   EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("正票"));
@@ -294,13 +300,13 @@ TEST_F(MainDialogTest, TheDateRangeMayBeOneDayButNotReversed) {
   auto* to = Control<QDateEdit>(*dialog, "dateTo");
   from->setDate(QDate(2024, 3, 11));
   to->setDate(QDate(2024, 3, 10));
-  Click(*dialog, "query");
+  Query(*dialog);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message("起始日期不能大于终止日期")});
   EXPECT_EQ(List(*dialog)->RowCount(), 0);
 
   messages.Clear();
   to->setDate(QDate(2024, 3, 11));
-  Click(*dialog, "query");
+  Query(*dialog);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(RowStates(*dialog), std::vector<std::string>{"00000002 未导出 - "});
   EXPECT_EQ(from->displayFormat(), "yyyy/M/d");
@@ -333,7 +339,7 @@ TEST_F(MainDialogTest, TheDatePickersCalendarsAreChineseInAnyLocale) {
 TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
   StoreMode("0");
   auto dialog = Open();
-  Click(*dialog, "query");
+  Query(*dialog);
   List(*dialog)->SetCellText(1, 4, Gbk("已导出"));  // as if the log held it
   List(*dialog)->SetCellText(1, 6, "01");
   Export(*dialog);
@@ -358,7 +364,7 @@ TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
   EXPECT_EQ(Exported().size(), 5u);
 
   // A new query shows what the log now holds.
-  Click(*dialog, "query");
+  Query(*dialog);
   EXPECT_EQ(RowStates(*dialog)[0], "00000001 已导出 time 02");
 }
 
@@ -374,7 +380,7 @@ TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
   StoreMode("0");
   MemoryFileSystem files;
   auto dialog = Open(1h, &files);
-  Click(*dialog, "query");
+  Query(*dialog);
   ASSERT_EQ(List(*dialog)->RowCount(), 40);
   auto* progressText = Control<QLabel>(*dialog, "exportProgressText");
   auto* progressBar = Control<QProgressBar>(*dialog, "exportProgress");
@@ -499,7 +505,7 @@ TEST_F(MainDialogTest, SwitchingModesMovesTheWorkerAndKeepsTheTopLeftCorner) {
   StoreMode("0");
   auto dialog = Open(20ms);
   dialog->move(40, 30);
-  Click(*dialog, "query");
+  Query(*dialog);
   ASSERT_EQ(List(*dialog)->RowCount(), 3);
 
   Click(*dialog, "autoExport");
@@ -614,6 +620,32 @@ TEST_F(MainDialogTest, TheTrayTipNamesTheLastAutomaticPass) {
     released.Set();
     dialog.ExitProgram();
   }
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
+}
+
+TEST_F(MainDialogTest, AQueryWaitsForThePasswordWhileTheWindowShowsItIsQuerying) {
+  stand.Program().Write(
+      "set.ini", std::string("[set]\r\nupmode=0\r\n") + StandInDisk::kNumber + "=11111111\r\n");
+  auto dialog = Open();
+  auto* progressText = Control<QLabel>(*dialog, "exportProgressText");
+  QString shownWhileAsked;
+  bool queryEnabledWhileAsked = true;
+  bool cancelShownWhileAsked = true;
+  OnNextModal([&](QWidget* prompt) {
+    shownWhileAsked = progressText->isHidden() ? QString() : progressText->text();
+    queryEnabledWhileAsked = Control<QWidget>(*dialog, "query")->isEnabled();
+    cancelShownWhileAsked = !Control<QWidget>(*dialog, "cancelExport")->isHidden();
+    const QList<QLineEdit*> boxes = prompt->findChildren<QLineEdit*>();
+    boxes.at(1)->setText("47104710");
+    QTest::keyClick(boxes.at(1), Qt::Key_Return);
+  });
+  Query(*dialog);
+  EXPECT_EQ(shownWhileAsked, QStringLiteral("正在查询，请稍候…"));
+  EXPECT_FALSE(queryEnabledWhileAsked);
+  EXPECT_FALSE(cancelShownWhileAsked);
+  EXPECT_EQ(List(*dialog)->RowCount(), 3);
+  EXPECT_TRUE(progressText->isHidden());
+  EXPECT_TRUE(Control<QWidget>(*dialog, "query")->isEnabled());
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 }
 

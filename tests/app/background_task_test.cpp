@@ -1,6 +1,7 @@
-// The manual export on a thread of its own: the rows are marked and the progress told on the
-// user-interface thread, a cancel ends the export after the invoice under way, and nothing that
-// would change the list runs beside it.
+// The manual export and query on a thread of their own: the rows are marked or filled and the
+// progress told on the user-interface thread, a cancel ends the export after the invoice under
+// way, the query's password dialog runs on the user-interface thread, and nothing that would
+// change the list runs beside either.
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,87 @@ TEST_F(BackgroundExportTest, ExitCancelsTheExportAndWaitsForItsEnd) {
   ASSERT_TRUE(finished.has_value());
   EXPECT_EQ(finished->tally.exported, 1);
   EXPECT_EQ(RowsExported(), 1);
+}
+
+class BackgroundQueryTest : public BackgroundExportTest {
+ protected:
+  void SetUp() override {
+    BackgroundExportTest::SetUp();
+    prompt.workstation = workstation.get();
+    stand.WriteInvoices({Invoice("00000001", "00", kToday), Invoice("00000002", "00", kToday)});
+  }
+
+  void StorePassword(const std::string& password) const {
+    stand.Program().Write("set.ini", "[set]\n661551234567=" + password + "\n");
+  }
+
+  void StartQuery() {
+    QueryForm form;
+    form.dateFrom = "20240301";
+    form.dateTo = kToday;
+    ASSERT_TRUE(
+        workstation->StartQuery(form, [this](const Outcome& outcome) { finished = outcome; }));
+  }
+};
+
+TEST_F(BackgroundQueryTest, TheRowsAreFilledOnTheUserInterfaceThreadAtTheEnd) {
+  StartQuery();
+  // The list of the last query stays until this thread fills the new one; nothing that would
+  // read or replace it starts meanwhile.
+  EXPECT_EQ(view.rows.size(), static_cast<size_t>(kInvoices));
+  EXPECT_FALSE(workstation->StartQuery(QueryForm{}, nullptr));
+  EXPECT_FALSE(workstation->StartExportListed(false, {}));
+  RunUntilFinished();
+  EXPECT_TRUE(finished->Succeeded());
+  EXPECT_EQ(finished->listed, 2);
+  EXPECT_EQ(Numbers(workstation->Invoices()), (std::vector<std::string>{"00000001", "00000002"}));
+  ASSERT_EQ(view.rows.size(), 2u);
+  EXPECT_EQ(view.rows[1][3], "00000002");
+  EXPECT_EQ(view.rows[1][4], Gbk("未导出"));
+  EXPECT_EQ(shown.Shown(), std::vector<ShownMessage>{});
+}
+
+TEST_F(BackgroundQueryTest, AFormRefusedOrADiskFailureIsShownAndLeavesTheRows) {
+  QueryForm reversed;
+  reversed.dateFrom = kToday;
+  reversed.dateTo = "20240301";
+  ASSERT_TRUE(
+      workstation->StartQuery(reversed, [this](const Outcome& outcome) { finished = outcome; }));
+  ASSERT_TRUE(finished.has_value());
+  EXPECT_EQ(finished->failure, Failure::kFormRefused);
+  EXPECT_FALSE(workstation->ManualOperationRunning());
+
+  finished.reset();
+  shown.Clear();
+  stand.WriteDisk("autoStartDate=20240301\nqueryresult=183\n");
+  StartQuery();
+  RunUntilFinished();
+  EXPECT_EQ(finished->failure, Failure::kDeviceError);
+  EXPECT_EQ(shown.Shown(),
+            std::vector<ShownMessage>{Message("没有查询到对应的发票信息，信息代码[00B7]", "提示")});
+  EXPECT_EQ(view.rows.size(), static_cast<size_t>(kInvoices));
+}
+
+TEST_F(BackgroundQueryTest, ARefusedStoredPasswordIsAskedForOnTheUserInterfaceThread) {
+  StorePassword("11111111");
+  prompt.typed = {"47104710"};
+  StartQuery();
+  RunUntilFinished();
+  EXPECT_EQ(prompt.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_TRUE(finished->Succeeded());
+  EXPECT_EQ(view.rows.size(), 2u);
+}
+
+TEST_F(BackgroundQueryTest, ExitWhileThePasswordIsAwaitedDropsTheQueryAndLeavesTheRows) {
+  StorePassword("11111111");
+  prompt.typed = {"47104710"};
+  StartQuery();
+  ASSERT_TRUE(uiThread.WaitUntilPosted(kPatience));
+  workstation->ExitProgram();
+  ASSERT_TRUE(finished.has_value());
+  EXPECT_EQ(finished->failure, Failure::kPasswordCancelled);
+  EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{});
+  EXPECT_EQ(view.rows.size(), static_cast<size_t>(kInvoices));
 }
 
 }  // namespace
