@@ -57,6 +57,12 @@ MainDialog::~MainDialog() {
   if (window != nullptr && !modal) DestroyWindow(window);
 }
 
+void MainDialog::RegisterControlClasses() {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |
+                                                     ICC_DATE_CLASSES | ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
+}
+
 void MainDialog::RunModal() {
   modal = true;
   DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, Procedure,
@@ -143,7 +149,11 @@ void MainDialog::Command(int id, int notice) {
       Query();
       break;
     case IDC_EXPORT:
-      workstation->ExportListed(IsDlgButtonChecked(window, IDC_ALLOW_REPEAT) == BST_CHECKED);
+      Export();
+      break;
+    case IDC_CANCEL_EXPORT:
+      workstation->CancelExport();
+      EnableWindow(GetDlgItem(window, IDC_CANCEL_EXPORT), FALSE);
       break;
     case IDC_SHOW_UPLOAD_LOG:
     case ID_TRAY_SHOW_LOG:
@@ -182,6 +192,7 @@ void MainDialog::TrayNotice(WPARAM wParam, LPARAM lParam) {
 }
 
 void MainDialog::Query() {
+  if (workstation->ManualOperationRunning()) return;
   QueryForm form;
   form.byDate = IsDlgButtonChecked(window, IDC_BY_NUMBER) != BST_CHECKED;
   if (form.byDate) {
@@ -192,7 +203,55 @@ void MainDialog::Query() {
     form.numberFrom = WindowTextGbk(GetDlgItem(window, IDC_NUMBER_FROM));
     form.numberTo = WindowTextGbk(GetDlgItem(window, IDC_NUMBER_TO));
   }
-  workstation->Query(form);
+  SetBusy(Busy::kQuerying);
+  // Told of its end at once when the form is refused.
+  workstation->StartQuery(form, [this](const Outcome&) { SetBusy(Busy::kIdle); });
+}
+
+void MainDialog::Export() {
+  if (workstation->ManualOperationRunning()) return;
+  SetBusy(Busy::kExporting);
+  ExportListener listener;
+  listener.progress = [this](int done, int total) { ShowExportProgress(done, total); };
+  listener.finished = [this](const Outcome&) { SetBusy(Busy::kIdle); };
+  // Told of its end at once when there is nothing to export or another export runs.
+  workstation->StartExportListed(IsDlgButtonChecked(window, IDC_ALLOW_REPEAT) == BST_CHECKED,
+                                 std::move(listener));
+}
+
+void MainDialog::ShowExportProgress(int done, int total) {
+  SetWindowTextW(GetDlgItem(window, IDC_EXPORT_PROGRESS_TEXT),
+                 (L"正在导出 " + std::to_wstring(done) + L" / " + std::to_wstring(total)).c_str());
+  HWND bar = GetDlgItem(window, IDC_EXPORT_PROGRESS);
+  SendMessageW(bar, PBM_SETRANGE32, 0, total);
+  SendMessageW(bar, PBM_SETPOS, done, 0);
+}
+
+void MainDialog::SetBusy(Busy busy) {
+  const bool idle = busy == Busy::kIdle;
+  for (int id : {IDC_AUTO_EXPORT, IDC_MANUAL_EXPORT, IDC_BY_DATE, IDC_BY_NUMBER, IDC_DATE_FROM,
+                 IDC_DATE_TO, IDC_INVOICE_CODE, IDC_NUMBER_FROM, IDC_NUMBER_TO, IDC_QUERY,
+                 IDC_ALLOW_REPEAT, IDC_EXPORT}) {
+    EnableWindow(GetDlgItem(window, id), idle ? TRUE : FALSE);
+  }
+  HWND text = GetDlgItem(window, IDC_EXPORT_PROGRESS_TEXT);
+  HWND bar = GetDlgItem(window, IDC_EXPORT_PROGRESS);
+  HWND cancel = GetDlgItem(window, IDC_CANCEL_EXPORT);
+  // The disk's answer to a query cannot be hurried or called off; the bar only shows that it
+  // is awaited.
+  const LONG_PTR style = GetWindowLongPtrW(bar, GWL_STYLE);
+  SetWindowLongPtrW(bar, GWL_STYLE,
+                    busy == Busy::kQuerying ? style | PBS_MARQUEE : style & ~PBS_MARQUEE);
+  SendMessageW(bar, PBM_SETMARQUEE, busy == Busy::kQuerying ? TRUE : FALSE, 0);
+  SetWindowTextW(text, busy == Busy::kQuerying ? L"正在查询，请稍候…" : L"");
+  if (busy == Busy::kExporting) {
+    SendMessageW(bar, PBM_SETRANGE32, 0, 1);
+    SendMessageW(bar, PBM_SETPOS, 0, 0);
+  }
+  ShowWindow(text, idle ? SW_HIDE : SW_SHOW);
+  ShowWindow(bar, idle ? SW_HIDE : SW_SHOW);
+  ShowWindow(cancel, busy == Busy::kExporting ? SW_SHOW : SW_HIDE);
+  EnableWindow(cancel, busy == Busy::kExporting ? TRUE : FALSE);
 }
 
 void MainDialog::SwitchToAutomatic() {
@@ -239,6 +298,10 @@ void MainDialog::ApplyMode(bool automatic, bool centre) {
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
     const int id = GetDlgCtrlID(child);
     if (place.top < groupTop.top || id == IDOK || id == IDCANCEL) continue;
+    // Those of a query or an export under way come into view only with it (SetBusy).
+    const bool busyControl =
+        id == IDC_EXPORT_PROGRESS_TEXT || id == IDC_EXPORT_PROGRESS || id == IDC_CANCEL_EXPORT;
+    if (busyControl && !automatic) continue;
     ShowWindow(child, automatic ? SW_HIDE : SW_SHOW);
   }
   RECT frame{0, 0, kWidthUnits, automatic ? kAutomaticHeightUnits : kManualHeightUnits};

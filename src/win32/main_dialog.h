@@ -10,12 +10,12 @@
 #include <string>
 
 #include "app/workstation.h"
+#include "platform/windows_ui.h"
 #include "win32/message_boxes.h"
 #include "win32/password_dialog.h"
 #include "win32/report_list.h"
 #include "win32/tray_icon.h"
 #include "win32/ui_thread.h"
-#include "platform/windows_ui.h"
 
 namespace kelvane {
 
@@ -35,6 +35,10 @@ class MainDialog {
   ~MainDialog();
   MainDialog(const MainDialog&) = delete;
   MainDialog& operator=(const MainDialog&) = delete;
+
+  // Registers the common controls' window classes that the window's template uses; once per
+  // process, before the first window.
+  static void RegisterControlClasses();
 
   // Runs the window modally until "退出"; the program's main loop.
   void RunModal();
@@ -56,7 +60,14 @@ class MainDialog {
   void Command(int id, int notice);
   void TrayNotice(WPARAM wParam, LPARAM lParam);
 
+  // The query and the export run away from this thread; the window shows that they work (the
+  // export its progress) meanwhile, and the controls that would change the list or the mode
+  // wait for their end.
   void Query();
+  void Export();
+  void ShowExportProgress(int done, int total);
+  enum class Busy { kIdle, kQuerying, kExporting };
+  void SetBusy(Busy busy);
   void SwitchToAutomatic();
   void SwitchToManual();
   void ExitProgram();

@@ -42,9 +42,7 @@ int RunProgram(HINSTANCE instance) {
   // Rewritten at every start, so that a moved program is found at its new place; without
   // the rights to write it the program runs on without autostart.
   WriteAutostartEntry(ExecutablePath());
-  INITCOMMONCONTROLSEX controls{sizeof controls,
-                                ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_DATE_CLASSES};
-  InitCommonControlsEx(&controls);
+  MainDialog::RegisterControlClasses();
   MessageBoxes messages(ApplicationName());
   MainDialog dialog(instance, ProgramDir(), messages);
   dialog.RunModal();

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "dialog_driver.h"
+#include "memory_file_system.h"
 #include "platform/code_page.h"
 #include "platform/local_time.h"
 #include "stand_in_disk.h"
@@ -45,11 +46,7 @@ std::map<std::string, std::string> Invoice(const std::string& fphm) {
 
 class MainDialogTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    INITCOMMONCONTROLSEX controls{sizeof controls,
-                                  ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_DATE_CLASSES};
-    InitCommonControlsEx(&controls);
-  }
+  static void SetUpTestSuite() { MainDialog::RegisterControlClasses(); }
 
   void SetUp() override {
     stand.WriteDisk("password=47104710\n");
@@ -62,10 +59,12 @@ class MainDialogTest : public testing::Test {
   }
 
   // The window as start-up makes it, its worker waking every `interval`.
-  std::unique_ptr<MainDialog> Open(std::chrono::milliseconds interval = 1h) {
+  std::unique_ptr<MainDialog> Open(std::chrono::milliseconds interval = 1h,
+                                   FileSystem* fileSystem = &RealFileSystem()) {
     WorkstationOptions options;
     options.outputDir = output.Path();
     options.autoExportInterval = interval;
+    options.fileSystem = fileSystem;
     auto dialog = std::make_unique<MainDialog>(GetModuleHandleW(nullptr), stand.ProgramDir(),
                                                messages, options);
     EXPECT_NE(dialog->Create(), nullptr) << GetLastError();
@@ -120,14 +119,21 @@ class MainDialogTest : public testing::Test {
     return count;
   }
 
+  // Clicks the button, then handles the window's messages until the query or export that it
+  // started away from the window's thread has ended, its closing message answered.
+  static void ClickAndSettle(MainDialog& dialog, int id) {
+    Click(dialog.Window(), id);
+    EXPECT_TRUE(PumpUntil([&] { return !dialog.Core().ManualOperationRunning(); }, 10s));
+  }
+
   // Queries invoice code kCode from `first` to `last`.
-  static void QueryByNumber(const MainDialog& dialog, const char* code, const char* first,
+  static void QueryByNumber(MainDialog& dialog, const char* code, const char* first,
                             const char* last) {
     Click(dialog.Window(), IDC_BY_NUMBER);
     SetWindowTextGbk(Item(dialog, IDC_INVOICE_CODE), code);
     SetWindowTextGbk(Item(dialog, IDC_NUMBER_FROM), first);
     SetWindowTextGbk(Item(dialog, IDC_NUMBER_TO), last);
-    Click(dialog.Window(), IDC_QUERY);
+    ClickAndSettle(dialog, IDC_QUERY);
   }
 
   StandInDisk stand{SKP_LIBRARY_PATH};
@@ -171,13 +177,13 @@ TEST_F(MainDialogTest, WithoutTheLibraryTellsSoAndSelectsNoMode) {
 TEST_F(MainDialogTest, QueriesAndExportsThroughTheButtons) {
   StoreSettings("upmode=0\r\n");
   auto dialog = Open();
-  Click(dialog->Window(), IDC_QUERY);  // today, by date
+  ClickAndSettle(*dialog, IDC_QUERY);  // today, by date
   EXPECT_EQ(Rows(*dialog),
             (std::vector<std::string>{"00000001 未导出 ", "00000002 未导出 ", "00000003 未导出 "}));
   std::wstring text;
   {
     OnNextDialog answer = AnswerMessage(L"提示", text);
-    Click(dialog->Window(), IDC_EXPORT);
+    ClickAndSettle(*dialog, IDC_EXPORT);
   }
   EXPECT_EQ(text.rfind(L"导出完毕", 0), 0u) << Narrow(text);
   EXPECT_EQ(ExportedFiles(), 3);
@@ -187,10 +193,55 @@ TEST_F(MainDialogTest, QueriesAndExportsThroughTheButtons) {
   Click(dialog->Window(), IDC_ALLOW_REPEAT);
   {
     OnNextDialog answer = AnswerMessage(L"提示", text);
-    Click(dialog->Window(), IDC_EXPORT);
+    ClickAndSettle(*dialog, IDC_EXPORT);
   }
   EXPECT_EQ(Rows(*dialog), (std::vector<std::string>{"00000001 已导出 02", "00000002 已导出 02",
                                                      "00000003 已导出 02"}));
+}
+
+TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
+  std::vector<std::map<std::string, std::string>> invoices;
+  for (int i = 1; i <= 40; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%08d", i);
+    invoices.push_back(Invoice(number));
+  }
+  stand.WriteInvoices(invoices);
+  StoreSettings("upmode=0\r\n");
+  MemoryFileSystem files;
+  auto dialog = Open(1h, &files);
+  ClickAndSettle(*dialog, IDC_QUERY);
+  ASSERT_EQ(Rows(*dialog).size(), 40u);
+  HWND cancel = Item(*dialog, IDC_CANCEL_EXPORT);
+  HWND progress = Item(*dialog, IDC_EXPORT_PROGRESS);
+  EXPECT_FALSE(IsWindowVisible(cancel));
+
+  files.HoldNextWrite();
+  Click(dialog->Window(), IDC_EXPORT);
+  ASSERT_TRUE(files.WaitUntilHeld(5s));
+  EXPECT_TRUE(PumpUntil(
+      [&] { return TextOf(Item(*dialog, IDC_EXPORT_PROGRESS_TEXT)) == L"正在导出 0 / 40"; }, 5s));
+  EXPECT_EQ(SendMessageW(progress, PBM_GETRANGE, FALSE, 0), 40);
+  EXPECT_TRUE(IsWindowVisible(progress));
+  EXPECT_TRUE(IsWindowVisible(cancel));
+  for (int id : {IDC_EXPORT, IDC_QUERY, IDC_ALLOW_REPEAT, IDC_AUTO_EXPORT, IDC_MANUAL_EXPORT}) {
+    EXPECT_FALSE(IsWindowEnabled(Item(*dialog, id))) << id;
+  }
+  std::wstring text;
+  {
+    OnNextDialog answer = AnswerMessage(L"提示", text);
+    Click(dialog->Window(), IDC_CANCEL_EXPORT);
+    files.Release();
+    EXPECT_TRUE(PumpUntil([&] { return !dialog->Core().ManualOperationRunning(); }, 10s));
+  }
+  EXPECT_EQ(text.rfind(L"导出已取消", 0), 0u) << Narrow(text);
+  EXPECT_EQ(files.Writes().size(), 1u);
+  const std::vector<std::string> rows = Rows(*dialog);
+  EXPECT_EQ(rows[0], "00000001 已导出 01");
+  EXPECT_EQ(rows[1], "00000002 未导出 ");
+  EXPECT_FALSE(IsWindowVisible(cancel));
+  EXPECT_FALSE(IsWindowVisible(progress));
+  EXPECT_TRUE(IsWindowEnabled(Item(*dialog, IDC_EXPORT)));
 }
 
 TEST_F(MainDialogTest, TheQueryFormIsRefusedWithTheProgramsNameAsCaption) {
@@ -278,11 +329,11 @@ TEST_F(MainDialogTest, TheWorkersPasswordRequestIsAnsweredInThePasswordDialog) {
 TEST_F(MainDialogTest, TheLogViewerListsTheExports) {
   StoreSettings("upmode=0\r\n");
   auto dialog = Open();
-  Click(dialog->Window(), IDC_QUERY);
+  ClickAndSettle(*dialog, IDC_QUERY);
   std::wstring text;
   {
     OnNextDialog answer = AnswerMessage(L"提示", text);
-    Click(dialog->Window(), IDC_EXPORT);
+    ClickAndSettle(*dialog, IDC_EXPORT);
   }
   std::vector<std::string> shown;
   {
