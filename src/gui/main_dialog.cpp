@@ -189,7 +189,8 @@ void MainDialog::ConnectCommands() {
   connect(manualExport, &QRadioButton::clicked, this, &MainDialog::SwitchToManual);
   connect(showUploadLog, &QPushButton::clicked, this, &MainDialog::ShowUploadLog);
   connect(query, &QPushButton::clicked, this, &MainDialog::Query);
-  connect(exportButton, &QPushButton::clicked, this, &MainDialog::Export);
+  connect(exportButton, &QPushButton::clicked, this,
+          [this] { PressExport(*workstation, allowRepeat->isChecked(), *this); });
   connect(cancelExport, &QPushButton::clicked, this, [this] {
     workstation->CancelExport();
     cancelExport->setEnabled(false);
@@ -241,7 +242,6 @@ void MainDialog::ExitProgram() {
 }
 
 void MainDialog::Query() {
-  if (workstation->ManualOperationRunning()) return;
   QueryForm form;
   form.byDate = byDate->isChecked();
   if (form.byDate) {
@@ -252,19 +252,7 @@ void MainDialog::Query() {
     form.numberFrom = ToGbk(numberFrom->text());
     form.numberTo = ToGbk(numberTo->text());
   }
-  SetBusy(Busy::kQuerying);
-  // Told of its end at once when the form is refused.
-  workstation->StartQuery(form, [this](const Outcome&) { SetBusy(Busy::kIdle); });
-}
-
-void MainDialog::Export() {
-  if (workstation->ManualOperationRunning()) return;
-  SetBusy(Busy::kExporting);
-  ExportListener listener;
-  listener.progress = [this](int done, int total) { ShowExportProgress(done, total); };
-  listener.finished = [this](const Outcome&) { SetBusy(Busy::kIdle); };
-  // Told of its end at once when there is nothing to export or another export runs.
-  workstation->StartExportListed(allowRepeat->isChecked(), std::move(listener));
+  PressQuery(*workstation, form, *this);
 }
 
 void MainDialog::ShowExportProgress(int done, int total) {

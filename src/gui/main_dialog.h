@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/manual_buttons.h"
 #include "app/workstation.h"
 #include "gui/invoice_table.h"
 #include "gui/password_dialog.h"
@@ -29,7 +30,7 @@ class QRadioButton;
 
 namespace kelvane {
 
-class MainDialog : public QDialog {
+class MainDialog : public QDialog, private BusyView {
   Q_OBJECT
 
  public:
@@ -75,14 +76,10 @@ class MainDialog : public QDialog {
   void CreateManualGroup();
   void ConnectCommands();
 
-  // The query and the export run away from this thread; the window shows that they work (the
-  // export its progress) meanwhile, and the controls that would change the list or the mode
-  // wait for their end.
   void Query();
-  void Export();
-  void ShowExportProgress(int done, int total);
-  enum class Busy { kIdle, kQuerying, kExporting };
-  void SetBusy(Busy busy);
+  // What the window shows of a query or an export under way.
+  void SetBusy(Busy busy) override;
+  void ShowExportProgress(int done, int total) override;
   void SwitchToAutomatic();
   void SwitchToManual();
   void ShowUploadLog();

@@ -149,7 +149,7 @@ void MainDialog::Command(int id, int notice) {
       Query();
       break;
     case IDC_EXPORT:
-      Export();
+      PressExport(*workstation, IsDlgButtonChecked(window, IDC_ALLOW_REPEAT) == BST_CHECKED, *this);
       break;
     case IDC_CANCEL_EXPORT:
       workstation->CancelExport();
@@ -192,7 +192,6 @@ void MainDialog::TrayNotice(WPARAM wParam, LPARAM lParam) {
 }
 
 void MainDialog::Query() {
-  if (workstation->ManualOperationRunning()) return;
   QueryForm form;
   form.byDate = IsDlgButtonChecked(window, IDC_BY_NUMBER) != BST_CHECKED;
   if (form.byDate) {
@@ -203,20 +202,7 @@ void MainDialog::Query() {
     form.numberFrom = WindowTextGbk(GetDlgItem(window, IDC_NUMBER_FROM));
     form.numberTo = WindowTextGbk(GetDlgItem(window, IDC_NUMBER_TO));
   }
-  SetBusy(Busy::kQuerying);
-  // Told of its end at once when the form is refused.
-  workstation->StartQuery(form, [this](const Outcome&) { SetBusy(Busy::kIdle); });
-}
-
-void MainDialog::Export() {
-  if (workstation->ManualOperationRunning()) return;
-  SetBusy(Busy::kExporting);
-  ExportListener listener;
-  listener.progress = [this](int done, int total) { ShowExportProgress(done, total); };
-  listener.finished = [this](const Outcome&) { SetBusy(Busy::kIdle); };
-  // Told of its end at once when there is nothing to export or another export runs.
-  workstation->StartExportListed(IsDlgButtonChecked(window, IDC_ALLOW_REPEAT) == BST_CHECKED,
-                                 std::move(listener));
+  PressQuery(*workstation, form, *this);
 }
 
 void MainDialog::ShowExportProgress(int done, int total) {

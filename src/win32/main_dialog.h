@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/manual_buttons.h"
 #include "app/workstation.h"
 #include "platform/windows_ui.h"
 #include "win32/message_boxes.h"
@@ -19,7 +20,7 @@
 
 namespace kelvane {
 
-class MainDialog {
+class MainDialog : private BusyView {
  public:
   // The template's size in dialog units, and the height of automatic mode, which shows only
   // the mode group.
@@ -60,14 +61,10 @@ class MainDialog {
   void Command(int id, int notice);
   void TrayNotice(WPARAM wParam, LPARAM lParam);
 
-  // The query and the export run away from this thread; the window shows that they work (the
-  // export its progress) meanwhile, and the controls that would change the list or the mode
-  // wait for their end.
   void Query();
-  void Export();
-  void ShowExportProgress(int done, int total);
-  enum class Busy { kIdle, kQuerying, kExporting };
-  void SetBusy(Busy busy);
+  // What the window shows of a query or an export under way.
+  void SetBusy(Busy busy) override;
+  void ShowExportProgress(int done, int total) override;
   void SwitchToAutomatic();
   void SwitchToManual();
   void ExitProgram();

@@ -31,7 +31,7 @@ constexpr milliseconds kPatience(30000);
 
 const ShownMessage kLocked = Message("税控盘无法使用，密码被锁定，请到税务局解锁", "提示");
 
-class AutoExportWorkerTest : public testing::Test {
+class AutoExportWorkerTest : public testing::Test, protected ThreadedWorkstation {
  protected:
   void SetUp() override {
     stand.WriteDisk("autoStartDate=20240301\n");
@@ -40,31 +40,6 @@ class AutoExportWorkerTest : public testing::Test {
     ASSERT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
     Open(kInterval);
   }
-
-  // A new Workstation in place of the last, bound to the stand-in.
-  void Open(milliseconds interval) {
-    workstation.reset();
-    workstation = std::make_unique<Workstation>(
-        stand.ProgramDir(), view, messages, prompt, uiThread, TestNow,
-        WorkstationOptions{
-            .fileSystem = &files, .outputDir = "/out", .autoExportInterval = interval});
-    prompt.workstation = workstation.get();
-    ASSERT_TRUE(workstation->BindLibrary().Succeeded());
-  }
-
-  std::string SetIni() const { return stand.Program().ReadText("set.ini"); }
-  void StorePassword(const std::string& password) const {
-    stand.Program().Write("set.ini", "[set]\n661551234567=" + password + "\n");
-  }
-
-  StandInDisk stand;
-  RecordingListView view;
-  RecordingMessages shown;
-  QueuedUiThread uiThread;
-  UiThreadMessages messages{uiThread, shown};
-  ScriptedPrompt prompt;
-  MemoryFileSystem files;
-  std::unique_ptr<Workstation> workstation;
 };
 
 TEST_F(AutoExportWorkerTest, TheFirstPassComesAfterOneFullWaitOnTheWorkersThread) {

@@ -26,7 +26,7 @@ using std::chrono::milliseconds;
 constexpr int kInvoices = 40;  // two full groups and a part of one
 constexpr milliseconds kPatience(30000);
 
-class BackgroundExportTest : public testing::Test {
+class BackgroundExportTest : public testing::Test, protected ThreadedWorkstation {
  protected:
   void SetUp() override {
     stand.WriteDisk("autoStartDate=20240301\n");
@@ -38,10 +38,7 @@ class BackgroundExportTest : public testing::Test {
     }
     stand.WriteInvoices(invoices);
     ASSERT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
-    workstation = std::make_unique<Workstation>(
-        stand.ProgramDir(), view, messages, prompt, uiThread, TestNow,
-        WorkstationOptions{.fileSystem = &files, .outputDir = "/out"});
-    ASSERT_TRUE(workstation->BindLibrary().Succeeded());
+    Open();
     ASSERT_TRUE(
         workstation->InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).Succeeded());
     ASSERT_EQ(view.rows.size(), static_cast<size_t>(kInvoices));
@@ -71,14 +68,6 @@ class BackgroundExportTest : public testing::Test {
     return count;
   }
 
-  StandInDisk stand;
-  RecordingListView view;
-  RecordingMessages shown;
-  QueuedUiThread uiThread;
-  UiThreadMessages messages{uiThread, shown};
-  ScriptedPrompt prompt;
-  MemoryFileSystem files;
-  std::unique_ptr<Workstation> workstation;
   std::vector<std::string> progress;
   std::optional<Outcome> finished;
 };
@@ -152,12 +141,7 @@ class BackgroundQueryTest : public BackgroundExportTest {
  protected:
   void SetUp() override {
     BackgroundExportTest::SetUp();
-    prompt.workstation = workstation.get();
     stand.WriteInvoices({Invoice("00000001", "00", kToday), Invoice("00000002", "00", kToday)});
-  }
-
-  void StorePassword(const std::string& password) const {
-    stand.Program().Write("set.ini", "[set]\n661551234567=" + password + "\n");
   }
 
   void StartQuery() {

@@ -1,5 +1,7 @@
 #include "workstation_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace kelvane {
@@ -52,6 +54,16 @@ bool QueuedUiThread::RunNext(std::chrono::milliseconds timeout) {
 bool QueuedUiThread::WaitUntilPosted(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex);
   return posted.wait_for(lock, timeout, [this] { return !tasks.empty(); });
+}
+
+void ThreadedWorkstation::Open(std::chrono::milliseconds interval) {
+  workstation.reset();
+  workstation = std::make_unique<Workstation>(
+      stand.ProgramDir(), view, messages, prompt, uiThread, TestNow,
+      WorkstationOptions{
+          .fileSystem = &files, .outputDir = "/out", .autoExportInterval = interval});
+  prompt.workstation = workstation.get();
+  EXPECT_TRUE(workstation->BindLibrary().Succeeded());
 }
 
 LocalTime TestNow() { return LocalTime{2024, 3, 15, 10, 15, 0}; }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +17,8 @@
 #include "app/ports.h"
 #include "app/workstation.h"
 #include "fake_ports.h"
+#include "memory_file_system.h"
+#include "stand_in_disk.h"
 
 namespace kelvane {
 
@@ -62,6 +65,27 @@ class QueuedUiThread : public UiThreadPort {
   std::mutex mutex;
   std::condition_variable posted;
   std::deque<std::function<void()>> tasks;
+};
+
+// A Workstation over the stand-in device library with export files kept in memory, driven
+// across threads: the test's own thread plays the user-interface thread.
+struct ThreadedWorkstation {
+  // A new Workstation in place of the last, bound to the stand-in, its worker waking every
+  // `interval`.
+  void Open(std::chrono::milliseconds interval = std::chrono::milliseconds(180000));
+  std::string SetIni() const { return stand.Program().ReadText("set.ini"); }
+  void StorePassword(const std::string& password) const {
+    stand.Program().Write("set.ini", "[set]\n661551234567=" + password + "\n");
+  }
+
+  StandInDisk stand;
+  RecordingListView view;
+  RecordingMessages shown;
+  QueuedUiThread uiThread;
+  UiThreadMessages messages{uiThread, shown};
+  ScriptedPrompt prompt;
+  MemoryFileSystem files;
+  std::unique_ptr<Workstation> workstation;
 };
 
 inline constexpr const char* kCode = "144001900111";
