@@ -221,7 +221,7 @@ void BM_DecodeAndBuild(benchmark::State& state) {
 BENCHMARK(BM_DecodeAndBuild)->Unit(benchmark::kMillisecond);
 
 // On a disk: the grouped export (goal: at least 5 times as fast as one at a time, at most 1.3
-// times the floor).
+// times the floor), and how much faster than one at a time the floor itself is.
 void BM_ExportOnDisk(benchmark::State& state) {
   const std::vector<InvoiceRecord> records = Records(QueryText());
   const std::vector<Output> outputs = Outputs(QueryText());
@@ -274,6 +274,9 @@ void BM_ExportOnDisk(benchmark::State& state) {
     state.counters["floor_ms"] = Milliseconds(spent[2]);
     state.counters["speedup"] = Milliseconds(spent[1]) / Milliseconds(spent[0]);
     state.counters["over_floor"] = Milliseconds(spent[0]) / Milliseconds(spent[2]);
+    // What this disk allows at all: no grouped export can be faster than the floor, so where
+    // fsync is cheap beside the rest this bounds `speedup` below the goal's 5.
+    state.counters["floor_speedup"] = Milliseconds(spent[1]) / Milliseconds(spent[2]);
   }
 }
 BENCHMARK(BM_ExportOnDisk)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
