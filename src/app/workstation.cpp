@@ -146,7 +146,8 @@ bool Workstation::StartQuery(const QueryForm& form, std::function<void(const Out
     };
     fetched->first = FetchInvoices(selection, &ui, &fetched->second);
   };
-  auto finish = [this, selection, fetched, finished = std::move(finished)] {
+  // A copy, so that `finished` is still there to tell when no thread could be started.
+  auto finish = [this, selection, fetched, finished] {
     Outcome outcome = std::move(fetched->first);
     // A mode switch or the exit that cancelled the query wants the list left alone.
     if (outcome.Succeeded() && !backgroundTask.Cancelled()) {
@@ -369,7 +370,7 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
         [&](std::vector<RowUpdate> rows) { MarkExportedRows(listView, rows, batch->batchTime); });
     Outcome outcome = CloseManualExport(std::move(done), exporter.OutputDir());
     messages.Show(outcome.message);
-    return tell(outcome);
+    if (shared->finished) shared->finished(outcome);
   }
   return true;
 }
