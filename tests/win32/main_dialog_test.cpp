@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "dialog_driver.h"
 #include "memory_file_system.h"
 #include "platform/code_page.h"
 #include "platform/local_time.h"
+#include "platform/manual_reset_event.h"
 #include "stand_in_disk.h"
 #include "temp_dir.h"
 #include "uplog/create_upload_log.h"
@@ -60,11 +63,13 @@ class MainDialogTest : public testing::Test {
 
   // The window as start-up makes it, its worker waking every `interval`.
   std::unique_ptr<MainDialog> Open(std::chrono::milliseconds interval = 1h,
-                                   FileSystem* fileSystem = &RealFileSystem()) {
+                                   FileSystem* fileSystem = &RealFileSystem(),
+                                   std::function<void(const Outcome&)> passEnded = nullptr) {
     WorkstationOptions options;
     options.outputDir = output.Path();
     options.autoExportInterval = interval;
     options.fileSystem = fileSystem;
+    options.autoPassEnded = std::move(passEnded);
     auto dialog = std::make_unique<MainDialog>(GetModuleHandleW(nullptr), stand.ProgramDir(),
                                                messages, options);
     EXPECT_NE(dialog->Create(), nullptr) << GetLastError();
@@ -289,11 +294,18 @@ TEST_F(MainDialogTest, TheModeButtonsSwitchTheWindowAndStoreTheMode) {
 
 TEST_F(MainDialogTest, TheWorkerExportsTodaysInvoicesAndTheTipTellsOfThePass) {
   StoreSettings("upmode=1\r\n");
-  auto dialog = Open(20ms);
+  // The second pass, which finds nothing left to export, waits until the tip of the first has
+  // been read: under load the window could otherwise get to both reports at once.
+  ManualResetEvent released;
+  std::atomic<int> passes{0};
+  auto dialog = Open(20ms, &RealFileSystem(), [&](const Outcome&) {
+    if (++passes > 1) released.Wait(10s);
+  });
   EXPECT_TRUE(PumpUntil(
       [&] { return dialog->Tray().Tip().find(L"上次自动导出") != std::wstring::npos; }, 10s));
   EXPECT_EQ(ExportedFiles(), 3);
   EXPECT_NE(dialog->Tray().Tip().find(L"导出 3 张，失败 0 张"), std::wstring::npos);
+  released.Set();
   SendMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_EXIT, 0);
   EXPECT_FALSE(IsWindow(dialog->Window()));
 }
