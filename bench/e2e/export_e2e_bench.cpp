@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "demo_disk.h"
+#include "e2e_bench_support.h"
 #include "environment.h"
 #include "export/export_batch.h"
 #include "export/export_document.h"
@@ -47,12 +48,6 @@ constexpr int kInvoices = 2000;
 constexpr char kFirstDay[] = "20240101";
 constexpr char kLastDay[] = "20240315";
 constexpr char kTmpfs[] = "/dev/shm";
-
-std::filesystem::path BenchRoot() {
-  const char* root = std::getenv("KELVANE_BENCH_DIR");
-  return root != nullptr && *root != '\0' ? std::filesystem::path(root)
-                                          : std::filesystem::temp_directory_path();
-}
 
 // The stand-in device's answer to a query over a demo disk of kInvoices invoices; empty when
 // the device could not be asked.
@@ -198,12 +193,6 @@ std::vector<InvoiceRecord> Records(const std::string& queryText) {
   return records;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
-
 // The program's own work on each invoice, without the file system or the log.
 void BM_DecodeAndBuild(benchmark::State& state) {
   const std::string& queryText = QueryText();
@@ -237,7 +226,7 @@ void BM_ExportOnDisk(benchmark::State& state) {
     InvoiceExporter singleExporter(RealFileSystem(), single.OutputDir());
     LogSession groupedSession(groupedLog);
     BareExport floor(bare);
-    std::array<Clock::duration, 3> spent{};
+    std::array<SteadyClock::duration, 3> spent{};
     for (size_t first = 0; first < records.size(); first += kExportGroupSize) {
       const size_t count = std::min(kExportGroupSize, records.size() - first);
       std::vector<ExportItem> items;
@@ -245,7 +234,7 @@ void BM_ExportOnDisk(benchmark::State& state) {
       // Who goes first turns with each group, so that none always follows another's flushes.
       for (size_t turn = 0; turn < 3; ++turn) {
         const size_t which = (turn + first / kExportGroupSize) % 3;
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         bool ok = true;
         if (which == 0) {
           for (const ItemResult& result :
@@ -262,7 +251,7 @@ void BM_ExportOnDisk(benchmark::State& state) {
         } else {
           ok = floor.Group(std::span<const Output>(outputs).subspan(first, count));
         }
-        spent[which] += Clock::now() - start;
+        spent[which] += SteadyClock::now() - start;
         if (!ok) {
           state.SkipWithError("an export failed");
           return;
@@ -311,7 +300,7 @@ void BM_ExportOnTmpfsBesidePythonPeer(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       Workspace program(kTmpfs), peer(kTmpfs);
-      const auto start = Clock::now();
+      const auto start = SteadyClock::now();
       const std::vector<InvoiceRecord> records = Records(queryText);
       UploadLog log(program.ProgramDir());
       InvoiceExporter exporter(RealFileSystem(), program.OutputDir());
@@ -319,7 +308,7 @@ void BM_ExportOnTmpfsBesidePythonPeer(benchmark::State& state) {
       ExportBatch batch(exporter, session);
       for (const InvoiceRecord& record : records) batch.Add({&record, "0"});
       batch.Flush();
-      ours.push_back(Milliseconds(Clock::now() - start));
+      ours.push_back(Milliseconds(SteadyClock::now() - start));
       if (batch.Tally().exported != kInvoices) {
         state.SkipWithError("an export failed");
         return;
@@ -331,11 +320,9 @@ void BM_ExportOnTmpfsBesidePythonPeer(benchmark::State& state) {
       }
       peers.push_back(peerMs);
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(peers.begin(), peers.end());
-    state.counters["ours_ms"] = ours[kRounds / 2];
-    state.counters["python_ms"] = peers[kRounds / 2];
-    state.counters["over_python"] = ours[kRounds / 2] / peers[kRounds / 2];
+    state.counters["ours_ms"] = Median(ours);
+    state.counters["python_ms"] = Median(peers);
+    state.counters["over_python"] = Median(ours) / Median(peers);
   }
 }
 BENCHMARK(BM_ExportOnTmpfsBesidePythonPeer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +26,7 @@
 
 #include "app/workstation.h"
 #include "demo_disk.h"
+#include "e2e_bench_support.h"
 #include "taxdisk/device_text.h"
 #include "temp_dir.h"
 #include "uplog/create_upload_log.h"
@@ -43,18 +43,6 @@ constexpr char kFirstDay[] = "20240101";
 constexpr char kLastDay[] = "20240315";
 constexpr char kDiskNumber[] = "661551234567";
 constexpr char kPassword[] = "47104710";
-
-std::filesystem::path BenchRoot() {
-  const char* root = std::getenv("KELVANE_BENCH_DIR");
-  return root != nullptr && *root != '\0' ? std::filesystem::path(root)
-                                          : std::filesystem::temp_directory_path();
-}
-
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
 
 // A program directory as the build makes it, with the stand-in device library, the terminal
 // front end, a demo disk of `invoices` invoices, the disk's password stored and an empty log.
@@ -184,12 +172,12 @@ void BM_QueryOneConnectionBesidePerRowOpen(benchmark::State& state) {
   std::vector<double> ours, perRow;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
-      auto start = Clock::now();
+      auto start = SteadyClock::now();
       Outcome outcome = workstation.InvoiceQuery(InvoiceSelection::ByDate(kFirstDay, kLastDay));
-      ours.push_back(Milliseconds(Clock::now() - start));
-      start = Clock::now();
+      ours.push_back(Milliseconds(SteadyClock::now() - start));
+      start = SteadyClock::now();
       const int listed = PerRowQuery(library, log, rows);
-      perRow.push_back(Milliseconds(Clock::now() - start));
+      perRow.push_back(Milliseconds(SteadyClock::now() - start));
       // Blank voided forms are no invoices, so a few of the disk's are not listed.
       if (!outcome.Succeeded() || outcome.listed == 0 || listed != outcome.listed) {
         state.SkipWithError("the query failed");
@@ -197,11 +185,9 @@ void BM_QueryOneConnectionBesidePerRowOpen(benchmark::State& state) {
       }
     }
   }
-  std::sort(ours.begin(), ours.end());
-  std::sort(perRow.begin(), perRow.end());
-  state.counters["one_connection_ms"] = ours[kRounds / 2];
-  state.counters["per_row_open_ms"] = perRow[kRounds / 2];
-  state.counters["speedup"] = perRow[kRounds / 2] / ours[kRounds / 2];
+  state.counters["one_connection_ms"] = Median(ours);
+  state.counters["per_row_open_ms"] = Median(perRow);
+  state.counters["speedup"] = Median(perRow) / Median(ours);
 }
 BENCHMARK(BM_QueryOneConnectionBesidePerRowOpen)
     ->Iterations(1)
@@ -221,14 +207,14 @@ Finished RunQuietly(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return {};
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid) return {};
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, Milliseconds(Clock::now() - start)};
+  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, Milliseconds(SteadyClock::now() - start)};
 }
 
 // The peak is read by /usr/bin/time, a small process between: a child's own peak counts the
@@ -295,11 +281,9 @@ void BM_LogListingBesideSqliteShell(benchmark::State& state) {
       shell.push_back(sqlite.ms);
     }
   }
-  std::sort(ours.begin(), ours.end());
-  std::sort(shell.begin(), shell.end());
-  state.counters["cli_log_ms"] = ours[kRounds / 2];
-  state.counters["sqlite3_ms"] = shell[kRounds / 2];
-  state.counters["over_sqlite3"] = ours[kRounds / 2] / shell[kRounds / 2];
+  state.counters["cli_log_ms"] = Median(ours);
+  state.counters["sqlite3_ms"] = Median(shell);
+  state.counters["over_sqlite3"] = Median(ours) / Median(shell);
 }
 BENCHMARK(BM_LogListingBesideSqliteShell)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -29,7 +29,6 @@ class UiHandOver {
 
   // From any thread: ends a RunAndWait under way and refuses every later one until Renew.
   void Release();
-  bool Released() { return released.IsSet(); }
   // For a new background thread, once the last one has ended.
   void Renew();
 
