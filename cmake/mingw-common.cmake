@@ -18,6 +18,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
-# The tests run under Wine, in a prefix of the build tree's own (scripts/wine-run).
+# The tests run under Wine, in a prefix of the build tree's own (scripts/wine-run), whose
+# path holds Chinese characters as a user's profile may.
 get_filename_component(_kelvane_source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${_kelvane_source_dir}/scripts/wine-run;${CMAKE_BINARY_DIR}/wine")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${_kelvane_source_dir}/scripts/wine-run;${CMAKE_BINARY_DIR}/wine-前缀")

@@ -1,10 +1,14 @@
 ; Kelvane's setup program for one width of Windows, built on Linux with makensis:
 ;   makensis -INPUTCHARSET UTF8 -DARCH=x86|x64 -DBINDIR=... -DOUTFILE=... -DVERSION=... kelvane.nsi
 ; It installs the programs of BINDIR (Kelvane.exe when the build has it, kelvane-cli.exe,
-; Zentrik.dll) into Program Files\Kelvane and makes the empty upload log where there is none.
-; The workstation's own files, skp.dll (the vendor's device library), set.ini and Uplog.mdb,
-; are never overwritten and never removed, also not by the uninstaller.
+; Zentrik.dll; stripped) into Program Files\Kelvane and makes the empty upload log where there
+; is none. The workstation's own files, skp.dll (the vendor's device library), set.ini and
+; Uplog.mdb, are never overwritten and never removed, also not by the uninstaller. The demo
+; component's files go with the uninstaller: its skp.dll only while it is the very library the
+; setup program installed (the digest recorded at the install), never a vendor's.
 ; Silent: Kelvane-Setup-x64.exe /S [/DEMO] [/D=DIR]; /DEMO selects the demo component.
+; A step that fails (the upload log, the demo disk) ends the setup program with exit status 2
+; and says why: in a message box, or in a silent install in %TEMP%\Kelvane-Setup.log (UTF-16).
 Unicode true
 ManifestDPIAware true
 RequestExecutionLevel admin
@@ -19,6 +23,7 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvane"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define STARTMENU "$SMPROGRAMS\Kelvane"
+!define FAILURE_LOG "$TEMP\Kelvane-Setup.log"
 
 Name "Kelvane"
 Caption "Kelvane ${VERSION} 安装程序（${ARCH}）"
@@ -33,9 +38,11 @@ ShowInstDetails show
 ShowUninstDetails show
 
 Var FinishText
+Var Failures
 
 !define MUI_ABORTWARNING
-!define MUI_COMPONENTSPAGE_NODESC
+; The description under the list, so that the list is wide enough for every component's name.
+!define MUI_COMPONENTSPAGE_SMALLDESC
 !define MUI_FINISHPAGE_TITLE "Kelvane 安装完成"
 !define MUI_FINISHPAGE_TEXT "$FinishText"
 !insertmacro MUI_PAGE_COMPONENTS
@@ -48,6 +55,15 @@ Var FinishText
 
 ; Both widths use the registry view of their own programs, so that the uninstall entry and the
 ; program's autostart value lie where a program of this width reads and writes them.
+; A step that failed: the technician is told at once (not in a silent install), and the setup
+; program ends with exit status 2 and the reason in FAILURE_LOG.
+!macro KelvaneFailed TEXT
+  DetailPrint "${TEXT}"
+  StrCpy $Failures "$Failures${TEXT}$\r$\n"
+  MessageBox MB_OK|MB_ICONSTOP "${TEXT}" /SD IDOK
+  SetErrorLevel 2
+!macroend
+
 !macro KelvaneSetViews
   SetShellVarContext all
   !if "${ARCH}" == "x64"
@@ -69,7 +85,7 @@ Section "Kelvane 程序" SecProgram
   nsExec::ExecToLog '"$INSTDIR\kelvane-cli.exe" init'
   Pop $0
   ${If} $0 != 0
-    MessageBox MB_OK|MB_ICONEXCLAMATION "未能在 $INSTDIR 中创建上传日志 Uplog.mdb。$\r$\n请以管理员身份运行：kelvane-cli.exe init" /SD IDOK
+    !insertmacro KelvaneFailed "未能在 $INSTDIR 中创建上传日志 Uplog.mdb（kelvane-cli.exe init 失败，退出码 $0）。请在“Kelvane 命令行”中以管理员身份运行 kelvane-cli.exe init，按它所说的原因处理。"
   ${EndIf}
 
   WriteUninstaller "$INSTDIR\Uninstall.exe"
@@ -92,22 +108,47 @@ Section "Kelvane 程序" SecProgram
 SectionEnd
 
 ; Our stand-in device library with a demo disk, for demonstrations without a tax disk. It is
-; never put over an skp.dll that is there: that one is the vendor's.
-Section /o "演示用模拟税控盘（模拟 skp.dll 与演示数据，仅供演示，勿用于开票电脑）" SecDemo
+; never put over an skp.dll that is there: that one is the vendor's. Its digest, recorded here,
+; lets the uninstaller tell it from a vendor's library put there since.
+Section /o "演示税控盘（仅供演示，勿用于开票电脑）" SecDemo
   ${If} ${FileExists} "$INSTDIR\skp.dll"
     DetailPrint "已有 skp.dll，保留原文件，未安装演示用模拟税控盘。"
   ${Else}
     SetOutPath "$INSTDIR"
     File "${BINDIR}/skp.dll"
     File "${BINDIR}/skp-demo.exe"
+    nsExec::ExecToStack '"$INSTDIR\skp-demo.exe" --digest "$INSTDIR\skp.dll"'
+    Pop $0
+    Pop $1
+    ${If} $0 == 0
+      StrCpy $1 $1 64
+      WriteRegStr HKLM "${UNINSTALL_KEY}" "DemoLibraryDigest" $1
+    ${Else}
+      !insertmacro KelvaneFailed "未能记录演示用 skp.dll 的摘要（skp-demo.exe 退出码 $0）：卸载时它不会被删除。"
+    ${EndIf}
     nsExec::ExecToLog '"$INSTDIR\skp-demo.exe" --if-absent "$INSTDIR\skpdisk"'
     Pop $0
+    ${If} $0 != 0
+      !insertmacro KelvaneFailed "未能在 $INSTDIR\skpdisk 中写入演示税控盘的数据（skp-demo.exe 退出码 $0）。"
+    ${EndIf}
   ${EndIf}
 SectionEnd
 
-; The last page tells whether the device library is there yet.
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "Kelvane.exe、kelvane-cli.exe 和 Zentrik.dll；没有上传日志 Uplog.mdb 时创建一个空的。"
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecDemo} "模拟 skp.dll 与一张演示税控盘的数据，没有税控盘时用于演示。它导出的是演示发票：仅供演示，勿用于开票电脑。已有 skp.dll 时不安装；卸载时删除。"
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+; The last page tells what failed, or whether the device library is there yet; a silent
+; install leaves what failed in FAILURE_LOG.
 Section "-FinishText"
-  ${If} ${FileExists} "$INSTDIR\skp.dll"
+  ${If} $Failures != ""
+    StrCpy $FinishText "Kelvane 未能完整安装到 $INSTDIR：$\r$\n$\r$\n$Failures"
+    FileOpen $0 "${FAILURE_LOG}" w
+    FileWriteWord $0 0xFEFF
+    FileWriteUTF16LE $0 "$Failures"
+    FileClose $0
+  ${ElseIf} ${FileExists} "$INSTDIR\skp.dll"
     StrCpy $FinishText "Kelvane 已安装到 $INSTDIR。$\r$\n$\r$\n检查安装：在“开始”菜单打开“Kelvane 命令行”，运行 kelvane-cli.exe log。"
   ${Else}
     StrCpy $FinishText "Kelvane 已安装到 $INSTDIR。$\r$\n$\r$\n尚未找到税控盘厂商的设备库 skp.dll。请运行厂商的安装程序，或将厂商提供的 skp.dll 复制到 $INSTDIR，然后再启动 Kelvane。$\r$\n$\r$\n本安装程序不会覆盖或删除 skp.dll、set.ini 和 Uplog.mdb。"
@@ -123,6 +164,7 @@ Function .onInit
     ${EndIf}
   !endif
   !insertmacro KelvaneSetViews
+  Delete "${FAILURE_LOG}"
   ${GetParameters} $R0
   ClearErrors
   ${GetOptions} $R0 "/DEMO" $R1
@@ -132,12 +174,31 @@ Function .onInit
 FunctionEnd
 
 Section "Uninstall"
-  ; Only what the setup program put there; the device library, the settings, the upload log
-  ; and the demo disk's data stay, and with them the folder.
+  ; Only what the setup program put there and the exporters' lock; the vendor's device library,
+  ; the settings and the upload log stay, and with them the folder.
+  ; The demo: its skp.dll only while it is the very library installed (its digest is still the
+  ; one recorded), so that a vendor's library copied over it stays; its disk's files in any case.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DemoLibraryDigest"
+  ${If} $0 != ""
+  ${AndIf} ${FileExists} "$INSTDIR\skp-demo.exe"
+    nsExec::ExecToStack '"$INSTDIR\skp-demo.exe" --digest "$INSTDIR\skp.dll"'
+    Pop $1
+    Pop $2
+    StrCpy $2 $2 64
+    ${If} $1 == 0
+    ${AndIf} $2 == $0
+      Delete "$INSTDIR\skp.dll"
+    ${EndIf}
+    Delete "$INSTDIR\skpdisk\disk.ini"
+    Delete "$INSTDIR\skpdisk\invoices.tsv"
+    Delete "$INSTDIR\skpdisk\state.ini"
+    RMDir "$INSTDIR\skpdisk"
+  ${EndIf}
   Delete "$INSTDIR\Kelvane.exe"
   Delete "$INSTDIR\kelvane-cli.exe"
   Delete "$INSTDIR\Zentrik.dll"
   Delete "$INSTDIR\skp-demo.exe"
+  Delete "$INSTDIR\Uplog.mdb.lock"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   Delete "${STARTMENU}\*.lnk"

@@ -1,27 +1,35 @@
 // skp-demo: writes a demo tax disk (disk.ini and invoices.tsv) into a directory, for the
-// stand-in device library to read.
+// stand-in device library to read; and tells the digest of a file, by which the setup program
+// recognises the stand-in it installed.
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calendar.h"
 #include "demo_disk.h"
 #include "disk_files.h"
 #include "ini_text.h"
+#include "platform/file_system.h"
+#include "platform/terminal.h"
+#include "sha256.h"
 
 namespace {
 
 using namespace kelvane::skpsim;
+using kelvane::JoinPath;
 
 constexpr const char* kUsage =
     "usage: skp-demo [--seed N] [--days N] [--count N] [--today YYYYMMDD] [--number DISK]\n"
     "                [--if-absent] DIR\n"
     "Writes a demo tax disk into DIR: disk.ini and invoices.tsv with COUNT invoices (12)\n"
     "issued over the last DAYS days (7) up to TODAY (the local date), drawn from SEED (1).\n"
-    "Any lock state in DIR is cleared. With --if-absent nothing is done when DIR exists.\n";
+    "Any lock state in DIR is cleared. With --if-absent nothing is done when DIR exists.\n"
+    "       skp-demo --digest FILE\n"
+    "Prints the SHA-256 digest of FILE.\n";
 
 struct Arguments {
   DemoOptions options;
@@ -36,10 +44,11 @@ bool ParsePositive(std::string_view text, int& value) {
   return true;
 }
 
-bool Parse(int argc, char** argv, Arguments& arguments) {
+// `args` are the arguments after the program's name, UTF-8.
+bool Parse(const std::vector<std::string>& args, Arguments& arguments) {
   arguments.options.today = Today();
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view argument = args[i];
     if (argument == "--if-absent") {
       arguments.ifAbsent = true;
       continue;
@@ -49,8 +58,8 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
       arguments.dir = argument;
       continue;
     }
-    if (i + 1 >= argc) return false;
-    std::string_view value = argv[++i];
+    if (i + 1 >= args.size()) return false;
+    std::string_view value = args[++i];
     DemoOptions& options = arguments.options;
     int number = 0;
     bool ok = false;
@@ -73,17 +82,33 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
   return !arguments.dir.empty();
 }
 
+int PrintDigest(const std::string& path) {
+  const FileText file = ReadWholeFile(path);
+  if (file.status != FileText::Status::kRead) {
+    std::fprintf(stderr, "skp-demo: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  std::printf("%s\n", Sha256Hex(file.text).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  kelvane::PrepareTerminal();
+  // Read from the wide command line on Windows: a folder with Chinese characters arrives
+  // whole whatever the system's code page.
+  const std::vector<std::string> args = kelvane::TerminalArguments(argc, argv);
+  if (args.size() == 2 && args[0] == "--digest") return PrintDigest(args[1]);
   Arguments arguments;
-  if (!Parse(argc, argv, arguments)) {
+  if (!Parse(args, arguments)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  const std::filesystem::path dir = kelvane::FileSystemPath(arguments.dir);
   std::error_code error;
-  if (arguments.ifAbsent && std::filesystem::exists(arguments.dir, error)) return 0;
-  std::filesystem::create_directories(arguments.dir, error);
+  if (arguments.ifAbsent && std::filesystem::exists(dir, error)) return 0;
+  std::filesystem::create_directories(dir, error);
   if (error) {
     std::fprintf(stderr, "skp-demo: cannot create %s: %s\n", arguments.dir.c_str(),
                  error.message().c_str());

@@ -1,18 +1,18 @@
 #pragma once
 
-// The files of a disk directory, and reading and replacing them whole.
+// The files of a disk directory, and reading and replacing them whole. Paths are UTF-8 on
+// Windows; a file's path is JoinPath(dir, name).
 
 #include <string>
 #include <string_view>
+
+#include "platform/file_system.h"
 
 namespace kelvane::skpsim {
 
 inline constexpr std::string_view kDiskIniFile = "disk.ini";
 inline constexpr std::string_view kInvoicesFile = "invoices.tsv";
 inline constexpr std::string_view kStateFile = "state.ini";
-
-// `dir` + "/" + `name`, without doubling a slash that `dir` already ends with.
-std::string JoinPath(std::string_view dir, std::string_view name);
 
 struct FileText {
   enum class Status { kRead, kMissing, kFailed };

@@ -59,3 +59,5 @@ int skpRelease(void) {
   std::string().swap(replyText);
   return 0;
 }
+
+int KelvaneStandIn(void) { return 1; }

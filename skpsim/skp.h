@@ -27,4 +27,8 @@ SKP_EXPORT int QueryJdcFP(const char* diskNumber, const char* password, const ch
 
 // Frees what the library holds; always 0.
 SKP_EXPORT int skpRelease(void);
+
+// Not the device's: says that this library is Kelvane's stand-in, so that a program that
+// loads it can tell its user that it runs on a demo disk. Always 1.
+SKP_EXPORT int KelvaneStandIn(void);
 }

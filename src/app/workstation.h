@@ -97,6 +97,9 @@ class Workstation {
   // selects no mode and starts no worker.
   Outcome BindLibrary();
 
+  // True when the bound library is Kelvane's stand-in: the program runs on a demo disk.
+  bool OnStandIn() const { return library.IsStandIn(); }
+
   // The Query button: the form's check, whose refusal is shown with the program's name as
   // caption and fails with kFormRefused, then the manual InvoiceQuery.
   Outcome Query(const QueryForm& form);

@@ -89,7 +89,7 @@ int AutoCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
 
   Session session(env, std::move(stationOptions));
   Workstation& station = session.Station();
-  if (Outcome bound = station.BindLibrary(); !bound.Succeeded()) return session.Finish(bound);
+  if (Outcome bound = session.BindLibrary(); !bound.Succeeded()) return session.Finish(bound);
   if (options->Flag("once")) {
     // No worker beside it: two passes at once would share the invoice list and the disk.
     Outcome outcome = RunOnePass(session);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "app/program_identity.h"
 #include "cli/auto_command.h"
 #include "cli/export_command.h"
 #include "cli/init_command.h"
@@ -49,7 +50,7 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
     return args.empty() ? kExitUsage : kExitOk;
   }
   if (args[0] == "--version") {
-    env.out << kCliName << " " << KELVANE_VERSION << "\n";
+    env.out << kCliName << " " << ProgramVersion() << "\n";
     return kExitOk;
   }
   for (const auto& command : Commands()) {

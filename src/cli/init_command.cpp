@@ -3,22 +3,11 @@
 #include <filesystem>
 
 #include "cli/options.h"
+#include "platform/file_system.h"
 #include "uplog/create_upload_log.h"
 #include "uplog/upload_log.h"
 
 namespace kelvane {
-namespace {
-
-// Windows takes both separators, and its program directory ends with "\\".
-bool EndsWithSeparator(const std::string& dir) {
-#ifdef _WIN32
-  return dir.back() == '/' || dir.back() == '\\';
-#else
-  return dir.back() == '/';
-#endif
-}
-
-}  // namespace
 
 std::string_view InitCommand::Summary() const {
   return "create the empty upload log Uplog.mdb beside the program, when it is absent";
@@ -34,13 +23,20 @@ int InitCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
   std::string error;
   std::optional<ParsedOptions> options = ParseOptions(args, {.maxArguments = 1}, &error);
   if (!options) return UsageError(env, error);
-  std::string dir = options->arguments.empty() ? env.programDir : options->arguments[0];
-  if (!dir.empty() && !EndsWithSeparator(dir)) dir += '/';
-  const std::string path = dir + kUploadLogFileName;
+  const std::string dir = options->arguments.empty() ? env.programDir : options->arguments[0];
+  const std::string path = NativeSeparators(JoinPath(dir, kUploadLogFileName));
   std::error_code ignored;
-  if (std::filesystem::exists(path, ignored)) {
+  const std::filesystem::file_status status =
+      std::filesystem::status(FileSystemPath(path), ignored);
+  if (std::filesystem::is_regular_file(status)) {
     env.out << "The upload log " << path << " is there already; it is left as it is.\n";
     return kExitOk;
+  }
+  // A folder of that name would pass for the log here and fail every export later.
+  if (std::filesystem::exists(status)) {
+    env.err << kCliName << ": " << path << " is no file; remove or rename it, then run " << kCliName
+            << " init again\n";
+    return kExitFailure;
   }
   if (!CreateUploadLog(path, &error)) {
     env.err << kCliName << ": could not create the upload log " << path << ": " << error << "\n";

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/program_identity.h"
 #include "platform/code_page.h"
 
 namespace kelvane {
@@ -27,17 +28,25 @@ WorkstationOptions OnTerminal(WorkstationOptions options, const CliEnvironment& 
 }  // namespace
 
 Session::Session(const CliEnvironment& env, WorkstationOptions options)
-    : messages(env.err),
+    : personWatches(env.showProgress),
+      messages(env.err),
       prompt(messages, env.readSecretLine,
              [this](PasswordDialogState& state) { return workstation.CheckPassword(state); }),
       workstation(env.programDir, listView, unshown, prompt, uiThread, LocalNow,
                   OnTerminal(std::move(options), env, messages)) {}
 
+Outcome Session::BindLibrary() {
+  Outcome bound = workstation.BindLibrary();
+  // A person at the terminal is warned; a script reading the stream gets what it always got.
+  if (personWatches && workstation.OnStandIn()) messages.Show({StandInWarning(), {}});
+  return bound;
+}
+
 Outcome Session::SubmitQuery(const QueryForm& form) {
   // A refused form is told before the device is touched, as the desktop program's Query
   // button comes long after its start bound the library.
   if (QueryFormMessage(form).empty()) {
-    Outcome bound = workstation.BindLibrary();
+    Outcome bound = BindLibrary();
     if (!bound.Succeeded()) return bound;
   }
   return workstation.Query(form);

@@ -20,8 +20,12 @@ class Session {
   TerminalMessages& Messages() { return messages; }
   TaskQueue& UiThread() { return uiThread; }
 
+  // Binds the device library, as the desktop program does at its start; on Kelvane's
+  // stand-in it warns a person watching the terminal that the program runs on a demo disk.
+  Outcome BindLibrary();
+
   // The Query button on a terminal: the form's check, the binding of the device library
-  // (which the desktop program makes at its start), then the manual query.
+  // (BindLibrary), then the manual query.
   Outcome SubmitQuery(const QueryForm& form);
 
   // Prints the outcome's message, when it has one, as a line on the error stream, and gives
@@ -29,6 +33,7 @@ class Session {
   int Finish(const Outcome& outcome);
 
  private:
+  bool personWatches;
   // The ports come first: the workstation uses them until it is gone.
   TerminalListView listView;
   UnshownMessages unshown;

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "app/program_identity.h"
 #include "app/window_placement.h"
 #include "gui/app_icon.h"
 #include "gui/auto_pass_report.h"
@@ -79,7 +80,7 @@ MainDialog::MainDialog(const std::string& programDir, MessagePort& messagePort,
       passwordDialog(
           [this](PasswordDialogState& state) { return workstation->CheckPassword(state); },
           messagePort, this) {
-  setWindowTitle(QStringLiteral("机动车发票导出v1.7"));
+  setWindowTitle(FromGbk(MainWindowCaption(false)));
   setWindowIcon(tray.Icon().icon());
   // The clerk reads Chinese whatever language the desktop session runs in; the controls made
   // below take the window's locale.
@@ -203,6 +204,7 @@ void MainDialog::ConnectCommands() {
 
 void MainDialog::Initialise() {
   if (!workstation->BindLibrary().Succeeded()) return;
+  if (workstation->OnStandIn()) setWindowTitle(FromGbk(MainWindowCaption(true)));
   const bool automatic = workstation->ProgramSettings().AutoMode();
   (automatic ? autoExport : manualExport)->setChecked(true);
   if (automatic) workstation->SwitchToAutomatic();

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "platform/dynamic_library.h"
 #include "platform/windows_support.h"
 
@@ -10,9 +8,7 @@ DynamicLibrary::~DynamicLibrary() { Unload(); }
 bool DynamicLibrary::Load(const std::string& path) {
   Unload();
   // LOAD_WITH_ALTERED_SEARCH_PATH takes the library's directory from a path of backslashes.
-  std::string systemPath = path;
-  std::replace(systemPath.begin(), systemPath.end(), '/', '\\');
-  std::optional<std::wstring> widePath = WidePath(systemPath);
+  std::optional<std::wstring> widePath = WidePath(NativeSeparators(path));
   if (!widePath) return false;
   // The library's own directory is searched for the libraries it needs in turn, and a
   // library that cannot be loaded fails the call instead of showing a box to the user.

@@ -2,6 +2,10 @@
 
 #include <charconv>
 
+#ifdef _WIN32
+#include "platform/wide_text.h"
+#endif
+
 namespace kelvane {
 namespace {
 
@@ -55,6 +59,42 @@ PathParts SplitPath(const std::string& path) {
   // A root keeps its separator: "C:" alone would name the drive's current directory.
   const bool root = separator == 0 || path[separator - 1] == ':';
   return {path.substr(0, root ? separator + 1 : separator), path.substr(separator + 1)};
+}
+
+std::string JoinPath(const std::string& dir, std::string_view name) {
+#ifdef _WIN32
+  constexpr char kSeparator = '\\';
+#else
+  constexpr char kSeparator = '/';
+#endif
+  std::string path = dir;
+  if (!path.empty() && std::string_view(kSeparators).find(path.back()) == std::string_view::npos) {
+    path += kSeparator;
+  }
+  return path.append(name);
+}
+
+std::string NativeSeparators(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) c = c == '/' ? '\\' : c;
+#endif
+  return path;
+}
+
+std::filesystem::path FileSystemPath(const std::string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(Utf8ToWide(path).value_or(std::wstring()));
+#else
+  return std::filesystem::path(path);
+#endif
+}
+
+std::string PathText(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return WideToUtf8(path.native()).value_or(std::string());
+#else
+  return path.native();
+#endif
 }
 
 std::string TemporaryFileName(unsigned long processId, unsigned long number) {

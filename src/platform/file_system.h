@@ -8,6 +8,7 @@
 // system's bytes on POSIX.
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,23 @@ struct PathParts {
   std::string name;
 };
 PathParts SplitPath(const std::string& path);
+
+// `dir` and `name` with the system's separator between them ('\\' on Windows, '/' elsewhere),
+// none added when `dir` ends with one already: the path as a user should see it.
+std::string JoinPath(const std::string& dir, std::string_view name);
+
+// `path` with the system's separator for each '/': on Windows '\\' (the path as a user there
+// expects to see it, which the system takes alike), elsewhere `path` as it is.
+std::string NativeSeparators(std::string path);
+
+// The path std::filesystem should use for the program's path `path`. Handed a plain
+// std::string, std::filesystem on Windows reads it in the C library's narrow code page and
+// garbles every name that is not ASCII; this reads it as UTF-8 there. A path that is no
+// well-formed UTF-8 on Windows gives an empty path, which every operation refuses.
+std::filesystem::path FileSystemPath(const std::string& path);
+
+// The program's path (UTF-8 on Windows) for a path of std::filesystem.
+std::string PathText(const std::filesystem::path& path);
 
 // Who may use a file that a durable write leaves behind. Windows leaves this to the
 // directory's inherited access rules in both cases.

@@ -30,11 +30,6 @@ std::optional<std::wstring> WidePath(const std::string& path) {
   return L"\\\\?\\" + absolute;
 }
 
-std::string JoinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) return dir + name;
-  return dir + "\\" + name;
-}
-
 std::string WindowsErrorText(DWORD error) {
   wchar_t* message = nullptr;
   DWORD length = ::FormatMessageW(

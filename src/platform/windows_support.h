@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace kelvane {
 
 // A UTF-8 path in the form the wide-character API takes: UTF-16, and in the extended-length
@@ -25,9 +27,6 @@ namespace kelvane {
 // a file name of 255 characters in a deep directory can still be written. Nothing when the
 // path is not well-formed UTF-8 or holds a zero character.
 std::optional<std::wstring> WidePath(const std::string& path);
-
-// `dir` and a file name in it, with one backslash between them.
-std::string JoinPath(const std::string& dir, const std::string& name);
 
 // The system's words for `error` in the program's texts (GBK), in the system's language, without
 // the line break and final full stop; "Windows error N" when the system has none.

@@ -56,6 +56,8 @@ bool TaxDiskLibrary::IsBound() const {
          skpRelease != nullptr;
 }
 
+bool TaxDiskLibrary::IsStandIn() const { return library.Symbol("KelvaneStandIn") != nullptr; }
+
 std::string TaxDiskLibrary::GetAllSKPBSPNo() {
   if (!IsBound()) return {};
   char* text = nullptr;

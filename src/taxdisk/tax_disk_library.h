@@ -57,6 +57,10 @@ class TaxDiskLibrary {
   // True when all four entry points are bound.
   bool IsBound() const;
 
+  // True when the loaded library is Kelvane's own stand-in (skpsim, which exports
+  // "KelvaneStandIn"): a demo disk, not the vendor's library and a tax disk.
+  bool IsStandIn() const;
+
   // The disk list; empty, as with no disk attached, while unbound. Its result is not
   // looked at by anyone.
   std::string GetAllSKPBSPNo();

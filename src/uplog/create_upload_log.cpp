@@ -4,6 +4,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/file_system.h"
 #include "uplog/sqlite_connection.h"
 
 namespace kelvane {
@@ -39,15 +40,17 @@ bool BuildDraft(const std::string& draft, std::string* errorText) {
 
 bool CreateUploadLog(const std::string& path, std::string* errorText) {
   namespace fs = std::filesystem;
+  // SQLite takes the UTF-8 path as it is; std::filesystem needs to be told it is UTF-8.
+  const fs::path target = FileSystemPath(path);
   std::error_code statusError;
-  if (fs::exists(fs::symlink_status(path, statusError))) return Fail(errorText, kExistsText);
+  if (fs::exists(fs::symlink_status(target, statusError))) return Fail(errorText, kExistsText);
   std::string draft = DraftPath(path);
   bool built = BuildDraft(draft, errorText);
   // A hard link, unlike a rename, refuses to replace a file that appeared in the meantime.
   std::error_code linkError;
-  if (built) fs::create_hard_link(draft, path, linkError);
+  if (built) fs::create_hard_link(FileSystemPath(draft), target, linkError);
   std::error_code removeError;
-  fs::remove(draft, removeError);
+  fs::remove(FileSystemPath(draft), removeError);
   if (!built) return false;
   if (linkError == std::errc::file_exists) return Fail(errorText, kExistsText);
   if (linkError) return Fail(errorText, linkError.message());

@@ -1,6 +1,7 @@
 #include "win32/main_dialog.h"
 
 #include "app/auto_pass_report.h"
+#include "app/program_identity.h"
 #include "app/window_placement.h"
 #include "win32/log_dialog.h"
 #include "win32/resource.h"
@@ -126,6 +127,7 @@ void MainDialog::Initialise() {
   uiThread.Attach(window);
   passwordDialog.SetOwner(window);
   if (!workstation->BindLibrary().Succeeded()) return;
+  if (workstation->OnStandIn()) SetWindowTextW(window, Wide(MainWindowCaption(true)).c_str());
   const bool automatic = workstation->ProgramSettings().AutoMode();
   CheckRadioButton(window, IDC_AUTO_EXPORT, IDC_MANUAL_EXPORT,
                    automatic ? IDC_AUTO_EXPORT : IDC_MANUAL_EXPORT);

@@ -1,5 +1,6 @@
 #include "win32/program.h"
 
+#include "app/program_identity.h"
 #include "platform/autostart.h"
 #include "platform/code_page.h"
 #include "platform/instance_lock.h"
@@ -14,7 +15,12 @@ namespace {
 // Asks the copy that runs already to show its window. Only the process the clerk just started
 // may hand the foreground on, so it lets the running copy take it.
 void BringRunningWindowToFront() {
-  HWND running = FindWindowW(L"#32770", Wide(Gbk("机动车发票导出v1.7")).c_str());
+  HWND running = nullptr;
+  for (bool onStandIn : {false, true}) {
+    if (running == nullptr) {
+      running = FindWindowW(L"#32770", Wide(MainWindowCaption(onStandIn)).c_str());
+    }
+  }
   if (running == nullptr) return;
   DWORD process = 0;
   GetWindowThreadProcessId(running, &process);

@@ -117,7 +117,7 @@ TEST_F(AutoExportWorkerTest, ASinglePassStartsNoWorkerAndLeavesTheModeAlone) {
   EXPECT_EQ(files.Names(), "00000001_01;00000002_01;00000003_01;");
   EXPECT_FALSE(workstation->AutoMode());
   // Were a worker running, its first pass would come after kInterval and write again.
-  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  std::filesystem::remove(FileSystemPath(stand.Program().File("Uplog.mdb")));
   std::this_thread::sleep_for(kInterval * 4);
   EXPECT_EQ(files.Writes().size(), 3u);
   EXPECT_EQ(SetIni(), "");
@@ -151,7 +151,7 @@ TEST_F(AutoExportWorkerTest, AnInvoiceGoesOutOncePerStateAndAgainWhenVoidedToday
 }
 
 TEST_F(AutoExportWorkerTest, WithoutALogNoPassExportsAnythingAndEachSaysWhy) {
-  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  std::filesystem::remove(FileSystemPath(stand.Program().File("Uplog.mdb")));
   Open(kNoPass);
   workstation->SwitchToAutomatic();
   for (int pass = 0; pass < 2; ++pass) {

@@ -53,7 +53,7 @@ class ExportGoldenTest : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"disk.ini", "invoices.tsv"}) {
-      std::filesystem::copy_file(DataFile(name), disk.File(name));
+      std::filesystem::copy_file(FileSystemPath(DataFile(name)), FileSystemPath(disk.File(name)));
     }
     SetEnvironment("SKP_DISK_DIR", disk.Path());
     ASSERT_TRUE(CreateUploadLog(stand.Program().File("Uplog.mdb"), nullptr));
@@ -128,9 +128,9 @@ TEST_F(ExportGoldenTest, TheAutomaticPassExportsTodaysInvoicesAndTheVoidedOneAga
   workstation.AutoExportPass();
   ExpectFiles({{"00000001", "01"}, {"00000002", "01"}, {"00000003", "02"}});
 
-  std::filesystem::remove_all(OutputDir());
+  std::filesystem::remove_all(FileSystemPath(OutputDir()));
   workstation.AutoExportPass();
-  EXPECT_FALSE(std::filesystem::exists(OutputDir()));
+  EXPECT_FALSE(std::filesystem::exists(FileSystemPath(OutputDir())));
   workstation.SwitchToManual();
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 }

@@ -46,7 +46,7 @@ class LogListingTest : public ::testing::Test {
 
 TEST_F(LogListingTest, EmptyOrMissingLogListsNothing) {
   EXPECT_THAT(ListLog(log, "", ""), IsEmpty());
-  std::filesystem::remove(log.DatabasePath());
+  std::filesystem::remove(FileSystemPath(log.DatabasePath()));
   EXPECT_THAT(ListLog(log, "", ""), IsEmpty());
 }
 

@@ -44,9 +44,7 @@ class WorkstationQueryTest : public testing::Test {
     return text.substr(0, text.find("[RefusedPassword]"));
   }
   // The wrong passwords the stand-in has counted since the last right one.
-  static std::string DiskFailures() {
-    return ReadFile(std::string(std::getenv("SKP_DISK_DIR")) + "/state.ini");
-  }
+  std::string DiskFailures() const { return ReadFile(stand.DiskDir() + "/state.ini"); }
 
   StandInDisk stand;
   RecordingListView view;
@@ -93,7 +91,7 @@ TEST_F(WorkstationQueryTest, RowsShowTheExportStateTheLogHolds) {
 }
 
 TEST_F(WorkstationQueryTest, AnUnreadableLogIsAskedOnceAndTheRowsSayTheirStateIsUnknown) {
-  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  std::filesystem::remove(FileSystemPath(stand.Program().File("Uplog.mdb")));
   Outcome outcome = workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
   EXPECT_EQ(outcome.failure, Failure::kUploadLogUnusable);
   EXPECT_EQ(outcome.listed, 3);

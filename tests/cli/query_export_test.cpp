@@ -107,8 +107,9 @@ class CliFailureTest : public CliQueryTest, public ::testing::WithParamInterface
     if (!c.storedPassword.empty()) StorePassword(c.storedPassword);
     if (c.library) {
       const std::string installed = stand.Program().File(kTaxDiskLibraryName);
-      std::filesystem::remove(installed);
-      if (!c.library->empty()) std::filesystem::copy_file(*c.library, installed);
+      std::filesystem::remove(FileSystemPath(installed));
+      if (!c.library->empty())
+        std::filesystem::copy_file(FileSystemPath(*c.library), FileSystemPath(installed));
     }
   }
 };
@@ -217,18 +218,45 @@ TEST_F(CliQueryTest, ExportWritesTheUnexportedInvoicesAndRepeatsOnlyWhenAsked) {
   EXPECT_THAT(ExportFiles(), SizeIs(4));
 }
 
+// What a person at a terminal is told first when the device library is Kelvane's stand-in.
+std::string StandInLine() {
+  return std::string("kelvane-cli: 注意：") + kTaxDiskLibraryName +
+         " 是 Kelvane 的演示用模拟税控盘，不是税控盘厂商的设备库；查询和导出的发票都是演示数据，"
+         "请勿在开票电脑上使用。\n";
+}
+
 // A person at a terminal sees how far the export got, on one line rewritten; a script reading
 // the error stream gets the closing line alone, as above.
 TEST_F(CliQueryTest, ExportShowsItsProgressOnATerminal) {
   showProgress = true;
   EXPECT_EQ(Run({"export", "--code", kCode, "--first", "00000009", "--last", "00000011"}), kExitOk);
-  EXPECT_EQ(err.str(), "\r正在导出 0 / 2\r正在导出 2 / 2\n提示: 导出完毕；已导出2张发票，文件在 " +
-                           OutputPath() + "\n");
+  EXPECT_EQ(err.str(), StandInLine() +
+                           "\r正在导出 0 / 2\r正在导出 2 / 2\n提示: 导出完毕；已导出2张" +
+                           "发票，文件在 " + OutputPath() + "\n");
+}
+
+// Nobody at a terminal may take the stand-in's demo disk for a tax disk: every command that
+// binds the library says so first, to a person; a script reads the lines it always read.
+TEST_F(CliQueryTest, ACommandOnTheStandInWarnsAPersonOfTheDemoDisk) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"query", "--from", "20240501", "--to", "20240504"},
+      {"export", "--from", "20240501", "--to", "20240504"},
+      {"auto", "--once"},
+  };
+  for (const auto& command : commands) {
+    for (bool person : {true, false}) {
+      SCOPED_TRACE(command[0] + (person ? " at a terminal" : " in a script"));
+      showProgress = person;
+      EXPECT_EQ(Run(command), kExitOk);
+      EXPECT_EQ(err.str().starts_with(StandInLine()), person) << err.str();
+      EXPECT_EQ(err.str().find("演示用模拟税控盘") == std::string::npos, !person);
+    }
+  }
 }
 
 TEST_F(CliQueryTest, ExportThatCannotWriteKeepsTheRowsAndFails) {
   // A plain file where the output directory belongs.
-  std::ofstream(OutputPath()) << "in the way";
+  std::ofstream(FileSystemPath(OutputPath())) << "in the way";
   EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitFailure);
   EXPECT_THAT(err.str(), StartsWith("提示: 导出完毕；已导出0张发票，文件在 " + OutputPath() +
                                     "；有2张发票未能写入："));
@@ -239,7 +267,7 @@ TEST_F(CliQueryTest, ExportThatCannotWriteKeepsTheRowsAndFails) {
   EXPECT_THAT(out.str(), IsEmpty());
 
   // Once the cause is gone the same command succeeds.
-  std::filesystem::remove(OutputPath());
+  std::filesystem::remove(FileSystemPath(OutputPath()));
   EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitOk);
   EXPECT_THAT(ExportFiles(), SizeIs(2));
 }
@@ -297,22 +325,57 @@ TEST_F(CliQueryTest, AnUnreadableLogMakesTheStatesUnknownAndNothingIsExported) {
   }
 }
 
+// init in the program directory and in folders given to it, of ASCII and of Chinese names: a log
+// only where there is none, the path named as the system writes it, and nothing else left in
+// the folder, also when it fails.
 TEST_F(CliTest, InitCreatesTheLogOnlyWhereThereIsNone) {
-  const std::string programLog = stand.Program().File("Uplog.mdb");
-  std::filesystem::remove(programLog);
-  EXPECT_EQ(Run({"init"}), kExitOk);
-  EXPECT_EQ(out.str(), "Created the empty upload log " + programLog + "\n");
-  EXPECT_TRUE(std::filesystem::exists(programLog));
+  struct Case {
+    const char* name;
+    const char* folder;  // under a scratch directory; "" runs init without a folder
+    const char* before;  // "file": a log is there, "folder": a folder named Uplog.mdb
+    int status;
+    const char* printed;  // what standard output or standard error starts with
+    const char* listing;  // the folder afterwards
+  };
+  const Case cases[] = {
+      {"program directory", "", "", kExitOk, "Created the empty upload log ", "Uplog.mdb;"},
+      {"ascii folder", "logs", "", kExitOk, "Created the empty upload log ", "Uplog.mdb;"},
+      {"chinese folder", "开票软件 日志", "", kExitOk, "Created the empty upload log ",
+       "Uplog.mdb;"},
+      {"kept log", "开票软件", "file", kExitOk, "The upload log ", "Uplog.mdb;"},
+      {"folder in the way", "开票软件", "folder", kExitFailure, "kelvane-cli: ", "Uplog.mdb;"},
+      {"missing folder", "缺少/的目录", "", kExitFailure,
+       "kelvane-cli: could not create the upload log ", "missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir scratch;
+    const bool inProgram = std::string_view(c.folder).empty();
+    const std::string folder = inProgram ? stand.Program().Path() : scratch.File(c.folder);
+    const std::string log = NativeSeparators(folder + "/Uplog.mdb");
+    std::filesystem::remove(FileSystemPath(log));
+    if (!inProgram && std::string_view(c.folder).find('/') == std::string_view::npos) {
+      ASSERT_TRUE(std::filesystem::create_directory(FileSystemPath(folder)));
+    }
+    if (std::string_view(c.before) == "file") {
+      ASSERT_TRUE(WriteFile(log, "exports worth keeping"));
+    }
+    if (std::string_view(c.before) == "folder") {
+      ASSERT_TRUE(std::filesystem::create_directory(FileSystemPath(log)));
+    }
 
-  TempDir other;
-  other.Write("Uplog.mdb", "exports worth keeping");
-  EXPECT_EQ(Run({"init", other.Path()}), kExitOk);
-  EXPECT_EQ(out.str(), "The upload log " + other.File("Uplog.mdb") +
-                           " is there already; it is left as it is.\n");
-  EXPECT_EQ(other.Read("Uplog.mdb"), "exports worth keeping");
-
-  EXPECT_EQ(Run({"init", other.File("missing/dir")}), kExitFailure);
-  EXPECT_THAT(err.str(), HasSubstr("could not create the upload log"));
+    const int status = inProgram ? Run({"init"}) : Run({"init", folder});
+    EXPECT_EQ(status, c.status);
+    const std::string printed = status == kExitOk ? out.str() : err.str();
+    EXPECT_THAT(printed, StartsWith(c.printed));
+    EXPECT_THAT(printed, HasSubstr(log));
+    const std::string listing =
+        inProgram ? std::string("Uplog.mdb;") + kTaxDiskLibraryName + ";" : c.listing;
+    EXPECT_EQ(Listing(folder), listing) << "no temporary file is left";
+    if (std::string_view(c.before) == "file") {
+      EXPECT_EQ(ReadFile(log), "exports worth keeping");
+    }
+  }
 }
 
 }  // namespace

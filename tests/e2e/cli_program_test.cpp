@@ -81,12 +81,13 @@ class CliProgramTest : public ::testing::Test {
 #ifdef _WIN32
     if (!UnderWine()) GTEST_SKIP() << "empties c:\\OutPutFile, so it runs only under Wine";
     outputDir = "c:\\OutPutFile";
-    std::filesystem::remove_all(outputDir);
+    std::filesystem::remove_all(FileSystemPath(outputDir));
 #else
     SetEnvironment("HOME", home.Path());
     outputDir = home.File("OutPutFile");
 #endif
-    std::filesystem::copy_file(KELVANE_CLI_PATH, stand.Program().File(kProgramName));
+    std::filesystem::copy_file(FileSystemPath(KELVANE_CLI_PATH),
+                               FileSystemPath(stand.Program().File(kProgramName)));
     stand.WriteDisk("autoStartDate=20240101\n");
   }
 

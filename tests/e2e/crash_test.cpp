@@ -66,8 +66,8 @@ class OutputFiles {
   void Scan() {
     highest.assign(kCrashTestInvoices, 0);
     // A child killed before its first export has not made the directory yet.
-    if (!std::filesystem::exists(dir)) return;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!std::filesystem::exists(FileSystemPath(dir))) return;
+    for (const auto& entry : std::filesystem::directory_iterator(FileSystemPath(dir))) {
       const std::string name = entry.path().filename().string();
       if (!name.ends_with(".xml")) continue;  // a temporary file left by a kill
       auto [index, sequence] = Identify(name);
@@ -182,7 +182,7 @@ void CheckLog(const std::string& logPath, const OutputFiles& files, int run) {
 // The temporary files in `dir`.
 std::vector<std::string> TemporaryFiles(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+  for (const auto& entry : std::filesystem::directory_iterator(FileSystemPath(dir))) {
     unsigned long process = 0;
     const std::string name = entry.path().filename().string();
     if (IsTemporaryFileName(name, &process)) names.push_back(name);

@@ -265,7 +265,7 @@ TEST(ExportInvoice, AnOutputPathTakenByAFileFailsCleanlyUntilItIsGone) {
 #endif
   EXPECT_EQ(dir.Listing(), "OutPutFile;");
   EXPECT_EQ(log.Row("1", "2"), "none");
-  std::filesystem::remove(dir.File("OutPutFile"));
+  std::filesystem::remove(FileSystemPath(dir.File("OutPutFile")));
   EXPECT_EQ(ExportOne(exporter, log.Log(), Invoice("1", "2"), "0", &error), ExportResult::kExported)
       << error;
   EXPECT_EQ(Listing(dir.File("OutPutFile")),

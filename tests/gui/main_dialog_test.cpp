@@ -490,7 +490,8 @@ TEST_F(MainDialogTest, WithoutANotificationAreaClosingAsksWhetherToExitOrKeepRun
     } else {
       QTest::keyClick(dialog.get(), Qt::Key_Escape);
     }
-    EXPECT_EQ(title, QStringLiteral("机动车发票导出v1.7"));
+    // The window's caption, which tells of the stand-in's demo disk.
+    EXPECT_EQ(title, QStringLiteral("机动车发票导出v1.7（演示税控盘）"));
     EXPECT_TRUE(text.contains(QStringLiteral("没有通知区域"))) << text.toStdString();
     // The end is the tray's "退出": the icon removed, the window ended.
     EXPECT_EQ(finished.count(), c.exits ? 1 : 0);

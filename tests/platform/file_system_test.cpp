@@ -50,7 +50,7 @@ TEST(WriteFileDurably, MissingDirectoryFailsWithAReason) {
 
 TEST(WriteFileDurably, FailedRenameRemovesTheTemporaryFile) {
   TempDir dir;
-  std::filesystem::create_directory(dir.File("a.xml"));
+  std::filesystem::create_directory(FileSystemPath(dir.File("a.xml")));
   std::string error;
   EXPECT_FALSE(WriteFileDurably(dir.Path(), "a.xml", "x", &error));
   EXPECT_FALSE(error.empty());
@@ -59,7 +59,7 @@ TEST(WriteFileDurably, FailedRenameRemovesTheTemporaryFile) {
 
 TEST(WriteFileDurably, RefusesNamesThatAreNoPlainFileName) {
   TempDir dir;
-  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_directory(FileSystemPath(dir.File("sub")));
   std::vector<std::string> names = {"", ".", "..", "sub/a.xml", "../a.xml"};
 #ifdef _WIN32
   names.insert(names.end(), {"sub\\a.xml", "a.xml:stream", "c:a.xml"});
@@ -87,7 +87,7 @@ TEST(WriteFileDurably, TheLongestLegalNamesCanBeWritten) {
         << length << ": " << error;
     EXPECT_EQ(dir.Read(name), "y") << length;
     EXPECT_EQ(dir.Listing(), name + ";");
-    std::filesystem::remove(dir.File(name));
+    std::filesystem::remove(FileSystemPath(dir.File(name)));
   }
 }
 
@@ -126,7 +126,7 @@ TEST(RemoveStaleTemporaryFiles, RemovesOnlyThoseOfEndedProcesses) {
   for (const std::string& name : {stale, staleToo, mine, running}) dir.Write(name, "part");
   dir.Write("a.xml", "done");
   dir.Write(".kelvane-x-1.tmp", "someone else's");
-  std::filesystem::create_directory(dir.File(TemporaryFileName(ended, 7)));
+  std::filesystem::create_directory(FileSystemPath(dir.File(TemporaryFileName(ended, 7))));
 
   EXPECT_EQ(RemoveStaleTemporaryFiles(dir.Path()), 2u);
   EXPECT_FALSE(dir.Has(stale));
@@ -188,7 +188,7 @@ TEST(CreateDirectory, SucceedsWhenTheDirectoryIsThere) {
   TempDir dir;
   EXPECT_TRUE(CreateDirectory(dir.File("out")));
   EXPECT_TRUE(RealFileSystem().CreateDirectory(dir.File("out")));
-  EXPECT_TRUE(std::filesystem::is_directory(dir.File("out")));
+  EXPECT_TRUE(std::filesystem::is_directory(FileSystemPath(dir.File("out"))));
   dir.Write("file", "x");
   EXPECT_FALSE(CreateDirectory(dir.File("file")));
   EXPECT_FALSE(CreateDirectory(dir.File("no/such")));

@@ -6,14 +6,9 @@
 
 #include "platform/file_system.h"
 #include "platform/profile_file.h"
-#include "platform/wide_text.h"
 
 namespace kelvane {
 namespace {
-
-std::filesystem::path FromUtf8(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 TEST(Paths, ProgramDirDoesNotFollowTheCurrentDirectory) {
   std::string before = ProgramDir();
@@ -29,7 +24,7 @@ TEST(Paths, TheProgramsOwnFilesAreFoundInProgramDir) {
   const std::string exe = ExecutablePath();
   const std::string dir = ProgramDir();
   ASSERT_FALSE(dir.empty());
-  EXPECT_TRUE(std::filesystem::is_regular_file(FromUtf8(exe))) << exe;
+  EXPECT_TRUE(std::filesystem::is_regular_file(FileSystemPath(exe))) << exe;
   EXPECT_EQ(exe.substr(0, dir.size()), dir);
   EXPECT_NE(exe.find_first_not_of("\\/", dir.size()), std::string::npos);
 #ifdef _WIN32
@@ -42,7 +37,7 @@ TEST(Paths, TheProgramsOwnFilesAreFoundInProgramDir) {
   EXPECT_EQ(ReadProfileString(settings, "set", "upmode", "1"), "0");
   std::string bytes;
   EXPECT_EQ(ReadWholeFile(settings, &bytes), ReadResult::kRead);
-  std::filesystem::remove(FromUtf8(settings));
+  std::filesystem::remove(FileSystemPath(settings));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(PathsWindows, OutputDirIsTheDesignsOwn) { EXPECT_EQ(OutputDir(), "c:\\OutPu
 TEST(PathsWindows, AProgramDirectoryOfChineseCharactersWorks) {
   TempDir dir;
   const std::filesystem::path chinese =
-      std::filesystem::path(dir.Path()) / L"\u7A0E\u52A1\u5DE5\u4F5C\u7AD9";
+      FileSystemPath(dir.Path()) / L"\u7A0E\u52A1\u5DE5\u4F5C\u7AD9";
   std::filesystem::create_directory(chinese);
   wchar_t self[MAX_PATH * 4];
   ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH * 4), 0u);

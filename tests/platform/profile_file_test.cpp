@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProfileReadDefault, MissingOrUnreadableFileGivesTheDefault) {
   TempDir dir;
   EXPECT_EQ(ReadProfileString(dir.File("set.ini"), "set", "upmode", "1"), "1");
-  std::filesystem::create_directory(dir.File("dir.ini"));
+  std::filesystem::create_directory(FileSystemPath(dir.File("dir.ini")));
   EXPECT_EQ(ReadProfileString(dir.File("dir.ini"), "set", "upmode", "1"), "1");
 }
 
@@ -112,9 +112,9 @@ TEST(ProfileWriteFile, RefusesWhatWouldNotStayOneLine) {
 
 TEST(ProfileWriteFile, NeverReplacesAFileItCannotRead) {
   TempDir dir;
-  std::filesystem::create_directory(dir.File("set.ini"));
+  std::filesystem::create_directory(FileSystemPath(dir.File("set.ini")));
   EXPECT_FALSE(WriteProfileString(dir.File("set.ini"), "set", "upmode", "0"));
-  EXPECT_TRUE(std::filesystem::is_directory(dir.File("set.ini")));
+  EXPECT_TRUE(std::filesystem::is_directory(FileSystemPath(dir.File("set.ini"))));
 }
 
 TEST(ProfileWriteFile, MissingDirectoryFails) {

@@ -79,8 +79,9 @@ TEST_F(SkpLibraryTest, ListsTheAttachedDisk) {
 
 TEST_F(SkpLibraryTest, TheDiskDirectoryDefaultsToSkpdiskBesideTheLibrary) {
   TempDir program;
-  std::filesystem::copy_file(SKP_LIBRARY_PATH, program.File(kTaxDiskLibraryName));
-  std::filesystem::create_directory(program.File("skpdisk"));
+  std::filesystem::copy_file(FileSystemPath(SKP_LIBRARY_PATH),
+                             FileSystemPath(program.File(kTaxDiskLibraryName)));
+  std::filesystem::create_directory(FileSystemPath(program.File("skpdisk")));
   EXPECT_TRUE(program.Write("skpdisk/disk.ini", "[disk]\nnumber=210987654321\n"));
   for (bool empty : {false, true}) {
     if (empty) {
@@ -137,7 +138,7 @@ TEST_F(SkpLibraryTest, WrongPasswordsCountDownToTheLock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tries);
-    std::filesystem::remove(disk.File("state.ini"));
+    std::filesystem::remove(FileSystemPath(disk.File("state.ini")));
     WriteDisk("tries=" + std::to_string(c.tries) + "\n");
     std::vector<int> results;
     for (size_t i = 0; i < c.results.size(); ++i) results.push_back(skp->Auth(kNumber, "bad").code);
@@ -210,7 +211,7 @@ TEST_F(SkpLibraryTest, MalformedDiskFilesFailWithTheDataCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
-    std::filesystem::remove(disk.File("state.ini"));
+    std::filesystem::remove(FileSystemPath(disk.File("state.ini")));
     WriteDisk();
     EXPECT_TRUE(disk.Write(c.file, c.content));
     std::string file = c.file;

@@ -22,13 +22,16 @@ class StandInDisk {
   static constexpr const char* kNumber = "661551234567";
 
   explicit StandInDisk(const std::string& libraryPath = SKP_LIBRARY_PATH) {
-    std::filesystem::copy_file(libraryPath, program.File(kTaxDiskLibraryName));
+    std::filesystem::copy_file(FileSystemPath(libraryPath),
+                               FileSystemPath(program.File(kTaxDiskLibraryName)));
     SetEnvironment("SKP_DISK_DIR", disk.Path());
   }
   ~StandInDisk() { UnsetEnvironment("SKP_DISK_DIR"); }
 
   std::string ProgramDir() const { return program.Dir(); }
   const TempDir& Program() const { return program; }
+  // The disk's directory, which the library reads.
+  const std::string& DiskDir() const { return disk.Path(); }
 
   // disk.ini: the number, then `lines` (UTF-8 "key=value" lines of section [disk]).
   void WriteDisk(const std::string& lines = "") const {

@@ -14,11 +14,16 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace kelvane {
+
+// The files of these helpers are named by the program's paths (UTF-8 on Windows, where the
+// Windows tests run in folders of Chinese names).
 
 // The bytes of a file; empty when it cannot be read.
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FileSystemPath(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -32,7 +37,7 @@ inline std::string WithLineFeeds(std::string text) {
 
 // Replaces the file's content with `bytes`; false when they could not all be written.
 inline bool WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(FileSystemPath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   return out.good();
@@ -42,9 +47,9 @@ inline bool WriteFile(const std::string& path, std::string_view bytes) {
 inline std::optional<std::vector<std::string>> SortedNames(const std::string& dir) {
   std::error_code error;
   std::vector<std::string> names;
-  for (std::filesystem::directory_iterator entry(dir, error), end; !error && entry != end;
-       entry.increment(error)) {
-    names.push_back(entry->path().filename().string());
+  for (std::filesystem::directory_iterator entry(FileSystemPath(dir), error), end;
+       !error && entry != end; entry.increment(error)) {
+    names.push_back(PathText(entry->path().filename()));
   }
   if (error) return std::nullopt;
   std::sort(names.begin(), names.end());
@@ -64,19 +69,24 @@ inline std::string Listing(const std::string& dir) {
 // A fresh directory of its own, removed with everything in it when the object goes.
 class TempDir {
  public:
-  // Under the system's temporary directory ($TMPDIR, else /tmp).
+  // Under the system's temporary directory ($TMPDIR, else /tmp); on Windows in a folder of a
+  // Chinese name there, as the folders of a dealer's workstation may be named.
+#ifdef _WIN32
+  TempDir() : TempDir(std::filesystem::temp_directory_path() / L"开票软件测试") {}
+#else
   TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+#endif
   // Under `parent`, which is made when it is not there.
   explicit TempDir(const std::filesystem::path& parent) {
     std::random_device random;
     // A name that is taken already is never shared: another is drawn.
     do {
-      path = (parent / ("kelvane-" + std::to_string(random()) + std::to_string(random()))).string();
-    } while (!std::filesystem::create_directories(path));
+      path = PathText(parent / ("kelvane-" + std::to_string(random()) + std::to_string(random())));
+    } while (!std::filesystem::create_directories(FileSystemPath(path)));
   }
   ~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+    std::filesystem::remove_all(FileSystemPath(path), ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -92,7 +102,9 @@ class TempDir {
   bool Write(std::string_view name, std::string_view bytes) const {
     return WriteFile(File(name), bytes);
   }
-  bool Has(std::string_view name) const { return std::filesystem::exists(File(name)); }
+  bool Has(std::string_view name) const {
+    return std::filesystem::exists(FileSystemPath(File(name)));
+  }
   std::string Listing() const { return kelvane::Listing(path); }
 
  private:

@@ -22,6 +22,7 @@ TEST(TaxDiskLibrary, BindsTheStandInAndCopiesItsTexts) {
   TaxDiskLibrary library;
   ASSERT_EQ(library.Bind(stand.ProgramDir()), BindResult::kBound);
   EXPECT_TRUE(library.IsBound());
+  EXPECT_TRUE(library.IsStandIn());
   EXPECT_EQ(library.GetAllSKPBSPNo(), "1~661551234567~");
 
   std::string kinds = "old";
@@ -56,6 +57,7 @@ TEST(TaxDiskLibrary, ALibraryThatCannotBeLoadedIsReported) {
   program.Write(kTaxDiskLibraryName, "not a shared library");
   EXPECT_EQ(library.Bind(program.Dir()), BindResult::kLoadFailed);
   EXPECT_FALSE(library.IsBound());
+  EXPECT_FALSE(library.IsStandIn());
   std::string text = "old";
   EXPECT_EQ(library.GetAllSKPBSPNo(), "");
   EXPECT_EQ(library.AuthPassword("661551234567", "47104710", &text), TaxDiskLibrary::kNotBound);
@@ -77,7 +79,8 @@ TEST(TaxDiskLibrary, BindingMessages) {
 class FakeLibrary {
  public:
   explicit FakeLibrary(const char* path) {
-    std::filesystem::copy_file(path, program.File(kTaxDiskLibraryName));
+    std::filesystem::copy_file(FileSystemPath(path),
+                               FileSystemPath(program.File(kTaxDiskLibraryName)));
     EXPECT_TRUE(library.Load(program.File(kTaxDiskLibraryName)));
   }
   std::string ProgramDir() const { return program.Dir(); }
@@ -110,6 +113,7 @@ TEST(TaxDiskLibrary, NullTextsReadAsEmptyAndTheEndReleases) {
   {
     TaxDiskLibrary library;
     ASSERT_EQ(library.Bind(fake.ProgramDir()), BindResult::kBound);
+    EXPECT_FALSE(library.IsStandIn()) << "a library of the four entry points alone is a vendor's";
     std::string text = "old";
     EXPECT_EQ(library.GetAllSKPBSPNo(), "");
     EXPECT_EQ(library.AuthPassword("661551234567", "47104710", &text), -1);

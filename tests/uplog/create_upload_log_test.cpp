@@ -44,19 +44,19 @@ TEST(CreateUploadLog, MakesTheTableAndALookupIndexAndNothingElse) {
                       "pragma_index_info(il.name) AS ii ORDER BY ii.seqno"),
             "FPDM;FPHM;");
   EXPECT_EQ(QueryText(path, "SELECT count(*) FROM Uplog"), "0;");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1)
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FileSystemPath(dir.Dir())), {}), 1)
       << "the temporary file is gone";
 }
 
 TEST(CreateUploadLog, LeavesAnExistingFileAsItIs) {
   TempDir dir;
   const std::string path = dir.Dir() + "Uplog.mdb";
-  std::ofstream(path, std::ios::binary) << "a log someone filled";
+  std::ofstream(FileSystemPath(path), std::ios::binary) << "a log someone filled";
   std::string error;
   EXPECT_FALSE(CreateUploadLog(path, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(ReadFile(path), "a log someone filled");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FileSystemPath(dir.Dir())), {}), 1);
 }
 
 TEST(CreateUploadLog, ReportsADirectoryThatIsNotThere) {
@@ -64,7 +64,7 @@ TEST(CreateUploadLog, ReportsADirectoryThatIsNotThere) {
   std::string error;
   EXPECT_FALSE(CreateUploadLog(dir.Dir() + "missing/Uplog.mdb", &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FileSystemPath(dir.Dir())), {}), 0);
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST_F(UploadLogTest, TextThatIsNoGbkIsNeitherWrittenNorLookedUp) {
 
 TEST_F(UploadLogTest, ValuesTheProgramDidNotWriteReadAsText) {
   // A log filled by another tool: untyped columns keep numbers and blobs as they are given.
-  std::filesystem::remove(log.DatabasePath());
+  std::filesystem::remove(FileSystemPath(log.DatabasePath()));
   RawDb raw(log.DatabasePath());
   raw.Exec("CREATE TABLE Uplog (FPDM, FPHM, FPState, UpTime, UpSeq)");
   raw.Exec("INSERT INTO Uplog VALUES ('3200121140', '00000001', 0, 20120503.5, 7)");
@@ -288,10 +288,10 @@ TEST_P(UploadLogBrokenFileTest, EveryOperationFailsWithTheReasonAndTouchesNothin
   TempDir dir;
   UploadLog log(dir.Dir());
   const std::string path = log.DatabasePath();
-  if (GetParam().bytes) std::ofstream(path, std::ios::binary) << *GetParam().bytes;
+  if (GetParam().bytes) std::ofstream(FileSystemPath(path), std::ios::binary) << *GetParam().bytes;
   if (GetParam().sql) RawDb(path).Exec(GetParam().sql);
   auto contents = [&]() -> std::optional<std::string> {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FileSystemPath(path), std::ios::binary);
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
@@ -315,7 +315,8 @@ TEST_P(UploadLogBrokenFileTest, EveryOperationFailsWithTheReasonAndTouchesNothin
   EXPECT_FALSE(called);
 
   EXPECT_EQ(contents(), before);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), before ? 1 : 0)
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FileSystemPath(dir.Dir())), {}),
+            before ? 1 : 0)
       << "no journal or other file is left beside the log";
 }
 

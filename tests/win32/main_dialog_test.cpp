@@ -118,7 +118,7 @@ class MainDialogTest : public testing::Test {
     std::error_code error;
     int count = 0;
     for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator(output.Path(), error)) {
+         std::filesystem::directory_iterator(FileSystemPath(output.Path()), error)) {
       ++count;
     }
     return count;
@@ -153,7 +153,8 @@ TEST_F(MainDialogTest, OpensInTheStoredModeWithTheTemplatesSize) {
     auto dialog = Open();
     ExpectMode(*dialog, upmode[0] == '1');
     EXPECT_TRUE(Checked(*dialog, IDC_BY_DATE));
-    EXPECT_EQ(TextOf(dialog->Window()), L"机动车发票导出v1.7");
+    // The template's caption, and that the library is the stand-in's demo disk.
+    EXPECT_EQ(TextOf(dialog->Window()), L"机动车发票导出v1.7（演示税控盘）");
     // Created hidden, and kept so.
     for (int id : {IDC_SHOW_UPLOAD_LOG, IDOK, IDCANCEL}) {
       EXPECT_FALSE(IsWindowVisible(Item(*dialog, id))) << id;
@@ -167,7 +168,7 @@ TEST_F(MainDialogTest, OpensInTheStoredModeWithTheTemplatesSize) {
 }
 
 TEST_F(MainDialogTest, WithoutTheLibraryTellsSoAndSelectsNoMode) {
-  std::filesystem::remove(stand.Program().File(kTaxDiskLibraryName));
+  std::filesystem::remove(FileSystemPath(stand.Program().File(kTaxDiskLibraryName)));
   std::wstring text;
   std::unique_ptr<MainDialog> dialog;
   {
