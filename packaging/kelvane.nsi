@@ -135,8 +135,9 @@ Section /o "演示税控盘（仅供演示，勿用于开票电脑）" SecDemo
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "Kelvane.exe、kelvane-cli.exe 和 Zentrik.dll；没有上传日志 Uplog.mdb 时创建一个空的。"
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecDemo} "模拟 skp.dll 与一张演示税控盘的数据，没有税控盘时用于演示。它导出的是演示发票：仅供演示，勿用于开票电脑。已有 skp.dll 时不安装；卸载时删除。"
+  ; Two lines: what the box under the list shows.
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "Kelvane.exe、kelvane-cli.exe、Zentrik.dll；没有 Uplog.mdb 时创建空的上传日志。"
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecDemo} "模拟 skp.dll 与演示数据，导出的是演示发票。仅供演示，勿用于开票电脑；卸载时删除。"
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 ; The last page tells what failed, or whether the device library is there yet; a silent
