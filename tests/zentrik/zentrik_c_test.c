@@ -1,4 +1,4 @@
-/* A C caller of Zentrik: loads the library given as the first argument as its callers must,
+/* A C caller of Zentrik: loads the library ZENTRIK_LIBRARY names (UTF-8) as its callers must,
  * with dlopen(RTLD_LOCAL) (LoadLibrary on Windows), resolves the four exports with dlsym
  * (GetProcAddress) and calls each of them. The process's own strtoull must stay the C
  * library's. Exits 0 when every check holds. */
@@ -18,7 +18,15 @@
 
 #ifdef _WIN32
 typedef HMODULE Library;
-static Library Load(const char* path) { return LoadLibraryA(path); }
+/* By its UTF-16 path, so that a folder of Chinese characters reaches the system whole. */
+static Library Load(const char* utf8) {
+  wchar_t path[4096];
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, path, 4096) == 0) return NULL;
+  for (wchar_t* c = path; *c != L'\0'; ++c) {
+    if (*c == L'/') *c = L'\\';
+  }
+  return LoadLibraryW(path);
+}
 static void* Resolve(Library library, const char* name) {
   return (void*)GetProcAddress(library, name);
 }
@@ -41,12 +49,8 @@ static void Check(int condition, const char* what) {
   }
 }
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s <path of the Zentrik library>\n", argv[0]);
-    return 2;
-  }
-  Library library = Load(argv[1]);
+int main(void) {
+  Library library = Load(ZENTRIK_LIBRARY);
   if (library == NULL) {
     ReportLoadError();
     return 1;

@@ -15,9 +15,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include "platform/file_system.h"
+#include "platform/wide_text.h"
+#endif
 
 namespace {
 
@@ -37,10 +43,11 @@ template <typename Fn>
 Fn Resolve(HMODULE library, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
 }
-// LoadLibrary wants backslashes in a full path.
-HMODULE Load(std::string path) {
-  for (char& c : path) c = c == '/' ? '\\' : c;
-  return ::LoadLibraryA(path.c_str());
+// LoadLibrary wants backslashes in a full path, and the path in UTF-16 for a folder of Chinese
+// characters.
+HMODULE Load(const std::string& path) {
+  const std::optional<std::wstring> wide = kelvane::Utf8ToWide(kelvane::NativeSeparators(path));
+  return wide ? ::LoadLibraryW(wide->c_str()) : nullptr;
 }
 std::string LoadError() { return "error " + std::to_string(::GetLastError()); }
 #else
