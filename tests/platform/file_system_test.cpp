@@ -173,6 +173,45 @@ TEST(SplitPath, CutsAtTheLastSeparator) {
   }
 }
 
+// Paths shown to a person take the system's separator: a Windows user reads backslashes.
+TEST(JoinPath, PutsTheSystemsSeparatorBetweenOnlyWhereNoneIs) {
+  struct Case {
+    const char* dir;
+    const char* joined;
+  };
+#ifdef _WIN32
+  const Case cases[] = {{"C:\\开票软件", "C:\\开票软件\\Uplog.mdb"},
+                        {"C:\\开票软件\\", "C:\\开票软件\\Uplog.mdb"},
+                        {"C:/asciidir/", "C:/asciidir/Uplog.mdb"},
+                        {"", "Uplog.mdb"}};
+#else
+  const Case cases[] = {{"/home/开票软件", "/home/开票软件/Uplog.mdb"},
+                        {"/home/clerk/", "/home/clerk/Uplog.mdb"},
+                        {"/home/a\\", "/home/a\\/Uplog.mdb"},
+                        {"", "Uplog.mdb"}};
+#endif
+  for (const Case& c : cases) EXPECT_EQ(JoinPath(c.dir, "Uplog.mdb"), c.joined) << c.dir;
+#ifdef _WIN32
+  EXPECT_EQ(NativeSeparators("C:\\asciidir/sub/Uplog.mdb"), "C:\\asciidir\\sub\\Uplog.mdb");
+#else
+  EXPECT_EQ(NativeSeparators("/home/a\\b/Uplog.mdb"), "/home/a\\b/Uplog.mdb");
+#endif
+}
+
+// A folder of Chinese characters reaches std::filesystem and comes back unharmed; on Windows a
+// path that is no UTF-8 reaches it as nothing rather than as another name.
+TEST(FileSystemPath, CarriesChineseNamesBothWays) {
+  TempDir dir;
+  const std::string folder = dir.File("开票软件 目录");
+  ASSERT_TRUE(std::filesystem::create_directory(FileSystemPath(folder)));
+  EXPECT_EQ(dir.Listing(), "开票软件 目录;");
+  EXPECT_EQ(PathText(FileSystemPath(folder)), folder);
+  EXPECT_EQ(PathText(FileSystemPath(folder).filename()), "开票软件 目录");
+#ifdef _WIN32
+  EXPECT_TRUE(FileSystemPath(dir.File("\xBF\xAA")).empty());
+#endif
+}
+
 TEST(ReadWholeFile, TellsMissingFromUnreadable) {
   TempDir dir;
   dir.Write("a", std::string("x\0y", 3));
