@@ -274,6 +274,39 @@ TEST_F(MainDialogTest, TheQueryFormIsRefusedWithTheProgramsNameAsCaption) {
   EXPECT_EQ(Rows(*dialog), std::vector<std::string>{"00000002 未导出 "});
 }
 
+// The two query kinds are one group: whichever was clicked last is the only one selected, and
+// the next query asks for what it names.
+TEST_F(MainDialogTest, TheQueryKindButtonsAreOneGroupAndTheQueryFollowsTheSelectedOne) {
+  StoreSettings("upmode=0\r\n");
+  auto dialog = Open();
+  SetWindowTextGbk(Item(*dialog, IDC_INVOICE_CODE), kCode);
+  SetWindowTextGbk(Item(*dialog, IDC_NUMBER_FROM), "00000002");
+  SetWindowTextGbk(Item(*dialog, IDC_NUMBER_TO), "00000002");
+  const std::vector<std::string> byDate = {"00000001 未导出 ", "00000002 未导出 ",
+                                           "00000003 未导出 "};
+  const std::vector<std::string> byNumber = {"00000002 未导出 "};
+  struct Step {
+    int click;
+    const std::vector<std::string>* rows;
+  };
+  for (const std::vector<Step>& order :
+       {std::vector<Step>{{IDC_BY_NUMBER, &byNumber}, {IDC_BY_DATE, &byDate}},
+        std::vector<Step>{{IDC_BY_DATE, &byDate}, {IDC_BY_NUMBER, &byNumber}},
+        std::vector<Step>{{IDC_BY_NUMBER, &byNumber},
+                          {IDC_BY_NUMBER, &byNumber},
+                          {IDC_BY_DATE, &byDate},
+                          {IDC_BY_NUMBER, &byNumber}}}) {
+    for (const Step& step : order) {
+      SCOPED_TRACE(step.click);
+      Click(dialog->Window(), step.click);
+      EXPECT_EQ(Checked(*dialog, IDC_BY_DATE), step.click == IDC_BY_DATE);
+      EXPECT_EQ(Checked(*dialog, IDC_BY_NUMBER), step.click == IDC_BY_NUMBER);
+      ClickAndSettle(*dialog, IDC_QUERY);
+      EXPECT_EQ(Rows(*dialog), *step.rows);
+    }
+  }
+}
+
 TEST_F(MainDialogTest, TheModeButtonsSwitchTheWindowAndStoreTheMode) {
   StoreSettings("upmode=0\r\n");
   auto dialog = Open();
