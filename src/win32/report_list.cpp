@@ -1,5 +1,7 @@
 #include "win32/report_list.h"
 
+#include <algorithm>
+
 #include "platform/code_page.h"
 #include "win32/wide_text.h"
 
@@ -24,6 +26,21 @@ void SetUpReportList(HWND list, std::span<const ReportColumn> columns) {
   SendMessageW(list, LVM_DELETECOLUMN, 0, 0);
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
                LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+}
+
+void FitReportColumns(HWND list, std::span<const ReportColumn> columns, int giving) {
+  RECT client;
+  GetClientRect(list, &client);
+  int others = 0;
+  for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+    if (column != giving) others += columns[column].width;
+  }
+  const int designed = columns[giving].width;
+  const int width = std::clamp(static_cast<int>(client.right) - others, designed / 10, designed);
+  for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, column,
+                 MAKELPARAM(column == giving ? width : columns[column].width, 0));
+  }
 }
 
 std::string ReportCell(HWND list, int row, int column) {
@@ -61,6 +78,21 @@ void InsertReportRow(HWND list, int row) {
   SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
+void ListViewPort::Attach(HWND listControl) {
+  list = listControl;
+  FitColumns();
+}
+
+void ListViewPort::FitColumns() {
+  scrollbarShown = (GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0;
+  FitReportColumns(list, kInvoiceListColumns, kInvoiceListTimeColumn);
+}
+
+void ListViewPort::FitColumnsIfScrollbarChanged() {
+  // Asked at each row, so it must cost next to nothing when nothing changed.
+  if (((GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0) != scrollbarShown) FitColumns();
+}
+
 int ListViewPort::RowCount() const {
   return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
 }
@@ -73,8 +105,14 @@ void ListViewPort::SetCellText(int row, int column, const std::string& text) {
   SetReportCell(list, row, column, text);
 }
 
-void ListViewPort::InsertRow(int row) { InsertReportRow(list, row); }
+void ListViewPort::InsertRow(int row) {
+  InsertReportRow(list, row);
+  FitColumnsIfScrollbarChanged();
+}
 
-void ListViewPort::DeleteAllRows() { SendMessageW(list, LVM_DELETEALLITEMS, 0, 0); }
+void ListViewPort::DeleteAllRows() {
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  FitColumnsIfScrollbarChanged();
+}
 
 }  // namespace kelvane

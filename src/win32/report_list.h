@@ -15,17 +15,25 @@ namespace kelvane {
 // Gives `list` its columns, grid lines and whole-row selection.
 void SetUpReportList(HWND list, std::span<const ReportColumn> columns);
 
+// Gives the columns their designed widths, except that column `giving` gives up what the list's
+// client area, narrowed by a vertical scrollbar, lacks for them (down to a tenth of its width),
+// so that the list does not scroll sideways.
+void FitReportColumns(HWND list, std::span<const ReportColumn> columns, int giving);
+
 // Cells of a report list as GBK texts.
 std::string ReportCell(HWND list, int row, int column);
 void SetReportCell(HWND list, int row, int column, const std::string& text);
 // Inserts an empty row at `row`.
 void InsertReportRow(HWND list, int row);
 
-// The main dialog's invoice list (control 1012) as the core sees it.
+// The main dialog's invoice list (control 1012) as the core sees it. Its columns are fitted
+// again whenever its vertical scrollbar comes or goes.
 class ListViewPort : public InvoiceListView {
  public:
   explicit ListViewPort(HWND listControl = nullptr) : list(listControl) {}
-  void Attach(HWND listControl) { list = listControl; }
+  void Attach(HWND listControl);
+  // After the list has changed its size.
+  void FitColumns();
 
   int RowCount() const override;
   std::string CellText(int row, int column) const override;
@@ -34,7 +42,10 @@ class ListViewPort : public InvoiceListView {
   void DeleteAllRows() override;
 
  private:
+  void FitColumnsIfScrollbarChanged();
+
   HWND list;
+  bool scrollbarShown = false;
 };
 
 }  // namespace kelvane
