@@ -83,8 +83,9 @@ class MainDialog : public QDialog, private BusyView {
   void ShowExportProgress(int done, int total) override;
   void SwitchToAutomatic();
   void SwitchToManual();
+  // Widens the progress label, at the bar's expense, until `widest` fits in it.
+  void FitProgressText(const QString& widest);
   void ShowUploadLog();
-  void ShowFromTray();
   // The icon's tip names the pass, and a pass that needs the clerk raises a warning.
   void ReportAutoPass(const Outcome& outcome, QTime ended);
 

@@ -53,6 +53,10 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     case kShowFailure:
       ShowFailure(*viewer);
       return TRUE;
+    case WM_NOTIFY:
+      if (!IsPlaceholderResize(lParam)) return FALSE;
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+      return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         Fill(dialog, *viewer);

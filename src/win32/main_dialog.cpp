@@ -128,6 +128,10 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     Command(LOWORD(wParam), HIWORD(wParam));
     return TRUE;
   }
+  if (message == WM_NOTIFY && IsPlaceholderResize(lParam)) {
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
+    return TRUE;
+  }
   return FALSE;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // A list-view control in report mode as both dialogs use it: centred columns of fixed pixel
-// widths, grid lines and whole-row selection; and the invoice list's port over it.
+// widths, grid lines and whole-row selection; and the invoice list's port over it. Columns are
+// counted as shown, from 0.
 
 #include <span>
 #include <string>
@@ -20,7 +21,11 @@ void SetUpReportList(HWND list, std::span<const ReportColumn> columns);
 // so that the list does not scroll sideways.
 void FitReportColumns(HWND list, std::span<const ReportColumn> columns, int giving);
 
-// Cells of a report list as GBK texts.
+// True for a WM_NOTIFY from a report list's header that would give the list's hidden first
+// column a width; the dialog answers TRUE to refuse it.
+bool IsPlaceholderResize(LPARAM notice);
+
+// Cells of a report list as GBK texts, by the column shown.
 std::string ReportCell(HWND list, int row, int column);
 void SetReportCell(HWND list, int row, int column, const std::string& text);
 // Inserts an empty row at `row`.

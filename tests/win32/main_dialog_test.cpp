@@ -123,12 +123,14 @@ class MainDialogTest : public testing::Test {
   }
 
   // Every column of a report list centred, and none of them reaching past the list's client
-  // area, so that it never scrolls sideways.
+  // area, so that it never scrolls sideways. A list view draws its first column's text from the
+  // left whatever its format says: that column is not in view.
   static void ExpectColumnsFit(HWND list, int columns) {
     RECT client;
     GetClientRect(list, &client);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 0);
     int total = 0;
-    for (int column = 0; column < columns; ++column) {
+    for (int column = 1; column <= columns; ++column) {
       LVCOLUMNW format{};
       format.mask = LVCF_FMT;
       ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&format)));
