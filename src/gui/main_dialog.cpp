@@ -46,8 +46,8 @@ LocalTime PickedDay(const QDate& date) {
 
 const QString kQueryingText = QStringLiteral("正在查询，请稍候…");
 
-QString ExportProgressText(int done, int total) {
-  return QStringLiteral("正在导出 %1 / %2").arg(done).arg(total);
+QString ExportProgressText(const QString& done, const QString& total) {
+  return QStringLiteral("正在导出 %1 / %2").arg(done, total);
 }
 
 QLocale ChineseLocale() { return QLocale(QLocale::Chinese, QLocale::China); }
@@ -269,9 +269,10 @@ void MainDialog::Query() {
 }
 
 void MainDialog::ShowExportProgress(int done, int total) {
-  // No count can be wider than the total.
-  FitProgressText(ExportProgressText(total, total));
-  exportProgressText->setText(ExportProgressText(done, total));
+  // No count has more digits than the total, and 8 is as wide as any digit.
+  const QString widest(QString::number(total).size(), QLatin1Char('8'));
+  FitProgressText(ExportProgressText(widest, widest));
+  exportProgressText->setText(ExportProgressText(QString::number(done), QString::number(total)));
   exportProgress->setRange(0, total);
   exportProgress->setValue(done);
 }

@@ -27,8 +27,8 @@ std::string PickedDay(HWND picker) {
 
 constexpr const wchar_t* kQueryingText = L"正在查询，请稍候…";
 
-std::wstring ExportProgressText(int done, int total) {
-  return L"正在导出 " + std::to_wstring(done) + L" / " + std::to_wstring(total);
+std::wstring ExportProgressText(const std::wstring& done, const std::wstring& total) {
+  return L"正在导出 " + done + L" / " + total;
 }
 
 // A child window's place in its parent's client area.
@@ -227,10 +227,11 @@ void MainDialog::Query() {
 }
 
 void MainDialog::ShowExportProgress(int done, int total) {
-  // No count can be wider than the total.
-  FitProgressText(ExportProgressText(total, total));
+  // No count has more digits than the total, and 8 is as wide as any digit.
+  const std::wstring widest(std::to_wstring(total).size(), L'8');
+  FitProgressText(ExportProgressText(widest, widest));
   SetWindowTextW(GetDlgItem(window, IDC_EXPORT_PROGRESS_TEXT),
-                 ExportProgressText(done, total).c_str());
+                 ExportProgressText(std::to_wstring(done), std::to_wstring(total)).c_str());
   HWND bar = GetDlgItem(window, IDC_EXPORT_PROGRESS);
   SendMessageW(bar, PBM_SETRANGE32, 0, total);
   SendMessageW(bar, PBM_SETPOS, done, 0);
