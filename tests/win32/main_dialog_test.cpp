@@ -173,7 +173,7 @@ class MainDialogTest : public testing::Test {
   MessageBoxes messages{Narrow(kProgramName)};
 };
 
-TEST_F(MainDialogTest, OpensInTheStoredModeWithTheTemplatesSize) {
+TEST_F(MainDialogTest, OpensInTheStoredModeWithTheModesSize) {
   for (const char* upmode : {"1", "0"}) {
     SCOPED_TRACE(upmode);
     StoreSettings(std::string("upmode=") + upmode + "\r\n");
