@@ -31,6 +31,10 @@ std::deque<LogRow> LogListing::Finish(bool complete) && {
   return rows;
 }
 
+MessageBoxText LogListingFailureMessage(const std::string& failure) {
+  return {Gbk("上传日志无法读取：") + failure, Gbk("提示"), true};
+}
+
 std::deque<LogRow> ListLog(const UploadLog& log, const std::string& codeFilter,
                            const std::string& numberFilter, std::optional<std::string>* failure) {
   LogListing listing;

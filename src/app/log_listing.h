@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/outcome.h"
 #include "uplog/upload_log.h"
 
 namespace kelvane {
@@ -53,5 +54,9 @@ class LogListing {
 std::deque<LogRow> ListLog(const UploadLog& log, const std::string& codeFilter,
                            const std::string& numberFilter,
                            std::optional<std::string>* failure = nullptr);
+
+// What a log viewer shows when ListLog reports `failure`: a warning in the main window's words
+// for an upload log that cannot be read, with the reason.
+MessageBoxText LogListingFailureMessage(const std::string& failure);
 
 }  // namespace kelvane

@@ -6,6 +6,8 @@ namespace kelvane {
 
 void PressQuery(Workstation& workstation, const QueryForm& form, BusyView& view) {
   if (workstation.ManualOperationRunning()) return;
+  // A refused form is told at once, with nothing behind the message looking busy.
+  if (!workstation.CheckQueryForm(form).Succeeded()) return;
   view.SetBusy(BusyView::Busy::kQuerying);
   workstation.StartQuery(form, [&view](const Outcome&) { view.SetBusy(BusyView::Busy::kIdle); });
 }

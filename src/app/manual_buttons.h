@@ -22,8 +22,9 @@ class BusyView {
   virtual void ShowExportProgress(int done, int total) = 0;
 };
 
-// The Query button: StartQuery over `form`, with `view` busy until the query has ended
-// (at once for a refused form). Does nothing while a manual operation runs.
+// The Query button: StartQuery over `form`, with `view` busy until the query has ended. A
+// refused form is told without `view` ever looking busy, and the messages that close a query
+// or an export come once `view` is idle again. Does nothing while a manual operation runs.
 void PressQuery(Workstation& workstation, const QueryForm& form, BusyView& view);
 
 // The Export button: StartExportListed, with `view` busy and told of the progress until the

@@ -24,6 +24,10 @@ inline constexpr std::array<ReportColumn, InvoiceListView::kColumnCount> kInvoic
     {"导出序号", 60},
 }};
 
+// The export time, which fits in much less than its designed width: the column that gives up
+// width when a vertical scrollbar leaves the columns too little room.
+inline constexpr int kInvoiceListTimeColumn = 5;
+
 inline constexpr std::array<ReportColumn, 5> kLogListColumns = {{
     {"序号", 40},
     {"发票类型", 80},
@@ -31,5 +35,8 @@ inline constexpr std::array<ReportColumn, 5> kLogListColumns = {{
     {"发票号码", 80},
     {"上传时间", 180},
 }};
+
+// The upload time, the log list's column that gives up width as the invoice list's time does.
+inline constexpr int kLogListTimeColumn = 4;
 
 }  // namespace kelvane

@@ -16,6 +16,12 @@ struct ScreenRect {
   bool operator==(const ScreenRect&) const = default;
 };
 
+// The main window's outer size, frame included, whatever the system's frame measures: the
+// same width in both modes, and a height that shows only the mode group in automatic mode.
+inline constexpr int kMainWindowWidth = 641;
+inline constexpr int kManualWindowHeight = 546;
+inline constexpr int kAutomaticWindowHeight = 151;
+
 // A window of width x height centred in `area`, the divisions truncating toward zero.
 ScreenRect CentredIn(const ScreenRect& area, int width, int height);
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/manual_export.h"
 #include "export/auto_export.h"
@@ -26,6 +27,23 @@ bool IssuedOrVoidedOn(const InvoiceRecord& record, const std::string& day) {
 Outcome PasswordCancelled() {
   return Failed(Failure::kPasswordCancelled, Gbk("未输入正确的税控盘密码，查询已取消"));
 }
+
+// Messages kept back until the operation that met them has ended, then shown in order.
+class HeldMessages : public MessagePort {
+ public:
+  void ShowMessage(const std::string& text, const std::string& caption) override {
+    held.push_back({text, caption, false});
+  }
+  void ShowWarning(const std::string& text, const std::string& caption) override {
+    held.push_back({text, caption, true});
+  }
+  void ShowAll(MessagePort& messages) const {
+    for (const MessageBoxText& message : held) messages.Show(message);
+  }
+
+ private:
+  std::vector<MessageBoxText> held;
+};
 
 }  // namespace
 
@@ -139,25 +157,33 @@ bool Workstation::StartQuery(const QueryForm& form, std::function<void(const Out
   };
   if (Outcome refused = CheckQueryForm(form); !refused.Succeeded()) return tell(refused);
   const InvoiceSelection selection = InvoiceSelection::FromForm(form);
-  auto fetched = std::make_shared<std::pair<Outcome, Listing>>();
-  auto work = [this, selection, fetched] {
+  struct Run {
+    Outcome outcome;
+    Listing listing;
+    // The failures met on the way wait for the end, when the window no longer looks busy.
+    HeldMessages shown;
+  };
+  auto run = std::make_shared<Run>();
+  auto work = [this, selection, run] {
     const UiRunner ui = [this](std::function<void()> task) {
       return backgroundTask.RunOnUiThreadAndWait(std::move(task));
     };
-    fetched->first = FetchInvoices(selection, &ui, &fetched->second);
+    run->outcome = FetchInvoices(selection, &ui, &run->listing, run->shown);
   };
-  // A copy, so that `finished` is still there to tell when no thread could be started.
-  auto finish = [this, selection, fetched, finished] {
-    Outcome outcome = std::move(fetched->first);
+  auto finish = [this, selection, run, finished] {
+    Outcome outcome = std::move(run->outcome);
     // A mode switch or the exit that cancelled the query wants the list left alone.
     if (outcome.Succeeded() && !backgroundTask.Cancelled()) {
-      outcome = ShowListing(selection, std::move(fetched->second));
+      outcome = ShowListing(selection, std::move(run->listing), run->shown);
     }
     if (finished) finished(outcome);
+    run->shown.ShowAll(messages);
   };
-  // No thread to spare: the query runs here, as the terminal's does.
-  if (!backgroundTask.Start(std::move(work), std::move(finish))) {
-    return tell(InvoiceQuery(selection));
+  // Copies, so that both are still there when no thread could be started.
+  if (!backgroundTask.Start(work, finish)) {
+    // No thread to spare: the query runs here, as the terminal's does.
+    run->outcome = FetchInvoices(selection, nullptr, &run->listing, run->shown);
+    finish();
   }
   return true;
 }
@@ -168,20 +194,21 @@ Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
   const UiRunner onWorker = [this](std::function<void()> task) {
     return worker.RunOnUiThreadAndWait(std::move(task));
   };
-  if (Outcome outcome = FetchInvoices(selection, automatic ? &onWorker : nullptr, &listing);
+  if (Outcome outcome =
+          FetchInvoices(selection, automatic ? &onWorker : nullptr, &listing, messages);
       !outcome.Succeeded()) {
     return outcome;
   }
-  return ShowListing(selection, std::move(listing));
+  return ShowListing(selection, std::move(listing), messages);
 }
 
 Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRunner* ui,
-                                   Listing* listing) {
+                                   Listing* listing, MessagePort& shown) {
   const bool automatic = selection.kind == InvoiceSelection::Kind::kAutomatic;
   // The clerk is told of most failures; the worker keeps them to itself.
   auto fail = [&](Failure failure, std::string text, int code = 0) {
     Outcome outcome = Failed(failure, std::move(text), code);
-    return automatic ? outcome : Report(std::move(outcome));
+    return automatic ? outcome : Report(std::move(outcome), shown);
   };
   if (!library.IsBound())
     return fail(Failure::kLibraryNotBound, BindMessage(BindResult::kLoadFailed));
@@ -197,7 +224,7 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
   }
 
   Credentials credentials;
-  if (Outcome outcome = Authenticate(diskNumber, ui, &credentials); !outcome.Succeeded()) {
+  if (Outcome outcome = Authenticate(diskNumber, ui, &credentials, shown); !outcome.Succeeded()) {
     return outcome;
   }
   std::optional<std::string> autoStartDate = MotorVehicleStartDate(credentials.authText);
@@ -249,7 +276,8 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
   return {};
 }
 
-Outcome Workstation::ShowListing(const InvoiceSelection& selection, Listing listing) {
+Outcome Workstation::ShowListing(const InvoiceSelection& selection, Listing listing,
+                                 MessagePort& shown) {
   invoiceList = std::move(listing.invoices);
   Outcome outcome;
   if (selection.kind != InvoiceSelection::Kind::kAutomatic) {
@@ -259,7 +287,8 @@ Outcome Workstation::ShowListing(const InvoiceSelection& selection, Listing list
     }
     if (listing.logError) {
       outcome = Report(Failed(Failure::kUploadLogUnusable,
-                              Gbk("上传日志无法读取，发票的导出状态未知：") + *listing.logError));
+                              Gbk("上传日志无法读取，发票的导出状态未知：") + *listing.logError),
+                       shown);
     }
   }
   outcome.listed = static_cast<int>(invoiceList.size());
@@ -267,7 +296,7 @@ Outcome Workstation::ShowListing(const InvoiceSelection& selection, Listing list
 }
 
 Outcome Workstation::Authenticate(const std::string& diskNumber, const UiRunner* ui,
-                                  Credentials* credentials) {
+                                  Credentials* credentials, MessagePort& shown) {
   std::string password = settings.DiskPassword(diskNumber);
   // A stored password that the disk refused once would only spend another of its tries.
   if (!settings.WasRefused(diskNumber, password)) {
@@ -280,7 +309,8 @@ Outcome Workstation::Authenticate(const std::string& diskNumber, const UiRunner*
     if (result == TaxDiskLibrary::kPasswordLocked) {
       // The one failure the worker shows too: nothing will work until the tax office helps.
       return Report(Failed(Failure::kPasswordLocked,
-                           Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), result));
+                           Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), result),
+                    shown);
     }
     if (!TaxDiskLibrary::IsWrongPassword(result)) {
       // Not shown by the desktop program; the password dialog's words for it tell a script.
@@ -326,15 +356,13 @@ Outcome Workstation::ExportListed(bool allowRepeat, const BatchControl& control)
 
 bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
   if (ManualOperationRunning()) return false;
-  auto tell = [&listener](const Outcome& outcome) {
-    if (listener.finished) listener.finished(outcome);
+  auto tell = [this, &listener](const Outcome& outcome) {
+    EndExport(outcome, listener.finished);
     return true;
   };
   // Held by the export's thread until the batch is done.
   auto lock = std::make_shared<FileLock>(exportLockPath);
-  if (Outcome locked = TakeExportLock(*lock, false); !locked.Succeeded()) {
-    return tell(Report(std::move(locked)));
-  }
+  if (Outcome locked = TakeExportLock(*lock, false); !locked.Succeeded()) return tell(locked);
   std::optional<ManualExportPlan> plan =
       PlanManualExport(listView, invoiceList, allowRepeat, clock);
   if (!plan) return tell({});
@@ -359,18 +387,14 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
     lock.reset();
   };
   auto finish = [this, tally, shared] {
-    Outcome outcome = CloseManualExport(std::move(*tally), exporter.OutputDir());
-    messages.Show(outcome.message);
-    if (shared->finished) shared->finished(outcome);
+    EndExport(CloseManualExport(std::move(*tally), exporter.OutputDir()), shared->finished);
   };
   if (!backgroundTask.Start(std::move(work), std::move(finish))) {
     // No thread to spare: the export runs here, as the terminal's does.
     ExportTally done = RunManualExport(
         *batch, exporter, uploadLog, {},
         [&](std::vector<RowUpdate> rows) { MarkExportedRows(listView, rows, batch->batchTime); });
-    Outcome outcome = CloseManualExport(std::move(done), exporter.OutputDir());
-    messages.Show(outcome.message);
-    if (shared->finished) shared->finished(outcome);
+    EndExport(CloseManualExport(std::move(done), exporter.OutputDir()), shared->finished);
   }
   return true;
 }
@@ -463,9 +487,17 @@ Outcome Workstation::SingleAutoExportPass() {
   return outcome;
 }
 
-Outcome Workstation::Report(Outcome outcome) {
-  messages.Show(outcome.message);
+Outcome Workstation::Report(Outcome outcome) { return Report(std::move(outcome), messages); }
+
+Outcome Workstation::Report(Outcome outcome, MessagePort& shown) {
+  shown.Show(outcome.message);
   return outcome;
+}
+
+void Workstation::EndExport(const Outcome& outcome,
+                            const std::function<void(const Outcome&)>& finished) {
+  if (finished) finished(outcome);
+  if (!outcome.message.text.empty()) messages.Show(outcome.message);
 }
 
 void Workstation::AddListRow(int row, const InvoiceRecord& record, const ExportState& state) {

@@ -72,7 +72,8 @@ struct InvoiceSelection {
 struct ExportListener {
   // After each group: how many of the invoices to export are done, of how many.
   std::function<void(int done, int total)> progress;
-  // At the end, after the closing message (if any) has been shown.
+  // At the end, before the closing message (if any) is shown, so that the window no longer
+  // looks busy behind it.
   std::function<void(const Outcome&)> finished;
 };
 
@@ -103,6 +104,9 @@ class Workstation {
   // The Query button: the form's check, whose refusal is shown with the program's name as
   // caption and fails with kFormRefused, then the manual InvoiceQuery.
   Outcome Query(const QueryForm& form);
+  // The form's check alone: its refusal, shown as Query shows it; success, showing nothing,
+  // for a form that can be queried.
+  Outcome CheckQueryForm(const QueryForm& form);
 
   // Queries the disk and replaces the invoice list with the result; the outcome counts the
   // invoices listed. Automatic (worker thread): keeps only the invoices issued or voided
@@ -116,8 +120,9 @@ class Workstation {
   // The Query button with the disk asked on a thread of its own, so that the user-interface
   // thread stays free: the form's check and its refusal as Query does, then the query, whose
   // password dialog (when one is needed) still runs on the user-interface thread; the rows
-  // are filled there at the end, and `finished` is told there of the outcome after every
-  // message. False, telling nobody, while a manual operation runs. A mode switch or the exit
+  // are filled there at the end, and `finished` is told there of the outcome before the
+  // messages that close the query are shown, so that the window no longer looks busy behind
+  // them. False, telling nobody, while a manual operation runs. A mode switch or the exit
   // meanwhile waits for the disk's answer and drops it, leaving the rows as they were.
   bool StartQuery(const QueryForm& form, std::function<void(const Outcome&)> finished);
 
@@ -192,21 +197,25 @@ class Workstation {
   // when that thread was released first.
   using UiRunner = std::function<bool(std::function<void()>)>;
 
-  // The refusal of a form that cannot be queried; success for one that can.
-  Outcome CheckQueryForm(const QueryForm& form);
   // Steps of InvoiceQuery. FetchInvoices asks the disk, and for a manual query the upload
-  // log, on any thread, showing the failures the clerk is told of; the password dialog runs
-  // through `ui`, or here when it is null. ShowListing makes the result the invoice list and,
-  // for a manual query, the rows.
-  Outcome FetchInvoices(const InvoiceSelection& selection, const UiRunner* ui, Listing* listing);
-  Outcome ShowListing(const InvoiceSelection& selection, Listing listing);
-  Outcome Authenticate(const std::string& diskNumber, const UiRunner* ui, Credentials* credentials);
+  // log, on any thread, showing the failures the clerk is told of through `shown`; the
+  // password dialog runs through `ui`, or here when it is null. ShowListing makes the result
+  // the invoice list and, for a manual query, the rows.
+  Outcome FetchInvoices(const InvoiceSelection& selection, const UiRunner* ui, Listing* listing,
+                        MessagePort& shown);
+  Outcome ShowListing(const InvoiceSelection& selection, Listing listing, MessagePort& shown);
+  Outcome Authenticate(const std::string& diskNumber, const UiRunner* ui, Credentials* credentials,
+                       MessagePort& shown);
   Outcome AskPasswordOnUiThread(const std::string& diskNumber, const UiRunner& ui,
                                 Credentials* credentials);
   // Adds the row of a manual query.
   void AddListRow(int row, const InvoiceRecord& record, const ExportState& state);
-  // Shows the outcome's message and hands the outcome back.
+  // Shows the outcome's message (through `shown`, else the message port) and hands the
+  // outcome back.
   Outcome Report(Outcome outcome);
+  static Outcome Report(Outcome outcome, MessagePort& shown);
+  // The end of a background export: `finished` is told, then the closing message shown.
+  void EndExport(const Outcome& outcome, const std::function<void(const Outcome&)>& finished);
   // Takes `lock`, which serialises the exports of this program directory, waiting for it
   // when `mayWait` and the options say how to tell of the wait. The failure when not.
   Outcome TakeExportLock(FileLock& lock, bool mayWait);

@@ -9,9 +9,7 @@ namespace kelvane {
 namespace {
 
 constexpr const auto& kColumns = kInvoiceListColumns;
-
-// The export time, "YYYY-MM-DD HH:MM:SS", fits in much less than its designed width.
-constexpr int kTimeColumn = 5;
+constexpr int kTimeColumn = kInvoiceListTimeColumn;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "app/log_listing.h"
 #include "gui/dialog_units.h"
@@ -21,10 +22,11 @@ constexpr double kPixelsPerUnit = 1.75;
 
 }  // namespace
 
-LogDialog::LogDialog(const std::string& programDir, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+LogDialog::LogDialog(const std::string& programDir, MessagePort& messagePort, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       log(programDir),
+      messages(messagePort),
       codeEdit(new QLineEdit(this)),
       numberEdit(new QLineEdit(this)),
       list(new QTableWidget(this)) {
@@ -43,13 +45,23 @@ LogDialog::LogDialog(const std::string& programDir, QWidget* parent)
   SetUpReportList(list, kColumns);
   setFixedSize(units.Rect(0, 0, 301, 222).size());
   Fill();
+  // Told once the dialog runs, in front of it.
+  if (failure) QTimer::singleShot(0, this, &LogDialog::ShowFailure);
 }
 
-void LogDialog::accept() { Fill(); }
+void LogDialog::accept() {
+  Fill();
+  ShowFailure();
+}
+
+void LogDialog::ShowFailure() {
+  if (failure) messages.Show(LogListingFailureMessage(*failure));
+}
 
 void LogDialog::Fill() {
   list->setRowCount(0);
-  const std::deque<LogRow> rows = ListLog(log, ToGbk(codeEdit->text()), ToGbk(numberEdit->text()));
+  const std::deque<LogRow> rows =
+      ListLog(log, ToGbk(codeEdit->text()), ToGbk(numberEdit->text()), &failure);
   for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
     InsertReportRow(list, row);
     int column = 0;

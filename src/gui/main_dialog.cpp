@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "app/program_identity.h"
 #include "app/window_placement.h"
@@ -21,6 +22,7 @@
 #include "gui/dialog_units.h"
 #include "gui/gbk_text.h"
 #include "gui/log_dialog.h"
+#include "gui/message_boxes.h"
 
 namespace kelvane {
 namespace {
@@ -41,6 +43,12 @@ LocalTime PickedDay(const QDate& date) {
   day.month = date.month();
   day.day = date.day();
   return day;
+}
+
+const QString kQueryingText = QStringLiteral("正在查询，请稍候…");
+
+QString ExportProgressText(const QString& done, const QString& total) {
+  return QStringLiteral("正在导出 %1 / %2").arg(done, total);
 }
 
 QLocale ChineseLocale() { return QLocale(QLocale::Chinese, QLocale::China); }
@@ -73,8 +81,11 @@ QPushButton* MakeButton(const char* text, QWidget* parent) {
 
 MainDialog::MainDialog(const std::string& programDir, MessagePort& messagePort,
                        WorkstationOptions options)
-    : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    // Without CustomizeWindowHint the window manager is asked for its every button, maximise
+    // included.
+    : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
       messages(messagePort),
       tray(ApplicationIcon()),
       passwordDialog(
@@ -196,7 +207,8 @@ void MainDialog::ConnectCommands() {
     workstation->CancelExport();
     cancelExport->setEnabled(false);
   });
-  connect(&tray, &TrayIcon::ShowWindowRequested, this, &MainDialog::ShowFromTray);
+  // A click on the icon restores a minimised window too: it is meant to bring the window back.
+  connect(&tray, &TrayIcon::ShowWindowRequested, this, &MainDialog::BringToFront);
   connect(&tray, &TrayIcon::WindowToFrontRequested, this, &MainDialog::BringToFront);
   connect(&tray, &TrayIcon::LogRequested, this, &MainDialog::ShowUploadLog);
   connect(&tray, &TrayIcon::ExitRequested, this, &MainDialog::ExitProgram);
@@ -229,6 +241,7 @@ void MainDialog::reject() {
   QPushButton* keep = question.addButton(QStringLiteral("最小化运行"), QMessageBox::RejectRole);
   question.setDefaultButton(keep);
   question.setEscapeButton(keep);
+  FitCaption(question);
   question.exec();
   if (question.clickedButton() == exit) {
     ExitProgram();
@@ -258,7 +271,10 @@ void MainDialog::Query() {
 }
 
 void MainDialog::ShowExportProgress(int done, int total) {
-  exportProgressText->setText(QStringLiteral("正在导出 %1 / %2").arg(done).arg(total));
+  // No count has more digits than the total, and 8 is as wide as any digit.
+  const QString widest(QString::number(total).size(), QLatin1Char('8'));
+  FitProgressText(ExportProgressText(widest, widest));
+  exportProgressText->setText(ExportProgressText(QString::number(done), QString::number(total)));
   exportProgress->setRange(0, total);
   exportProgress->setValue(done);
 }
@@ -277,7 +293,8 @@ void MainDialog::SetBusy(Busy busy) {
   cancelExport->setVisible(busy == Busy::kExporting);
   cancelExport->setEnabled(busy == Busy::kExporting);
   if (busy == Busy::kQuerying) {
-    exportProgressText->setText(QStringLiteral("正在查询，请稍候…"));
+    FitProgressText(kQueryingText);
+    exportProgressText->setText(kQueryingText);
     exportProgress->setRange(0, 0);
   } else if (busy == Busy::kExporting) {
     exportProgressText->clear();
@@ -296,16 +313,21 @@ void MainDialog::SwitchToManual() {
   ApplyMode(false, false);
 }
 
-void MainDialog::ShowUploadLog() {
-  LogDialog viewer(workstation->ProgramDir());
-  viewer.exec();
+void MainDialog::FitProgressText(const QString& widest) {
+  const int needed = exportProgressText->fontMetrics().horizontalAdvance(widest);
+  const QRect text = exportProgressText->geometry();
+  if (text.width() >= needed) return;
+  const QRect bar = exportProgress->geometry();
+  const int gap = bar.left() - text.right();
+  // The bar keeps its right edge and at least a little of its length.
+  const int barLeft = std::min(text.left() + needed - 1 + gap, bar.right() - 8);
+  exportProgressText->setGeometry(text.left(), text.top(), needed, text.height());
+  exportProgress->setGeometry(QRect(QPoint(barLeft, bar.top()), bar.bottomRight()));
 }
 
-void MainDialog::ShowFromTray() {
-  // A minimised window comes back minimised, as it was.
-  show();
-  raise();
-  activateWindow();
+void MainDialog::ShowUploadLog() {
+  LogDialog viewer(workstation->ProgramDir(), messages);
+  viewer.exec();
 }
 
 void MainDialog::ReportAutoPass(const Outcome& outcome, QTime ended) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/manual_buttons.h"
+#include "app/window_placement.h"
 #include "app/workstation.h"
 #include "gui/invoice_table.h"
 #include "gui/password_dialog.h"
@@ -35,8 +36,8 @@ class MainDialog : public QDialog, private BusyView {
 
  public:
   // Outer window sizes of the two modes; in automatic mode only the mode group is in view.
-  static constexpr QSize kAutomaticSize{641, 151};
-  static constexpr QSize kManualSize{641, 546};
+  static constexpr QSize kAutomaticSize{kMainWindowWidth, kAutomaticWindowHeight};
+  static constexpr QSize kManualSize{kMainWindowWidth, kManualWindowHeight};
 
   // The window with its controls and the icon; the core works in `programDir` (ending with
   // "/") with `options` and shows its messages through `messages`, which must outlive the
@@ -82,8 +83,9 @@ class MainDialog : public QDialog, private BusyView {
   void ShowExportProgress(int done, int total) override;
   void SwitchToAutomatic();
   void SwitchToManual();
+  // Widens the progress label, at the bar's expense, until `widest` fits in it.
+  void FitProgressText(const QString& widest);
   void ShowUploadLog();
-  void ShowFromTray();
   // The icon's tip names the pass, and a pass that needs the clerk raises a warning.
   void ReportAutoPass(const Outcome& outcome, QTime ended);
 

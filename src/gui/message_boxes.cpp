@@ -1,13 +1,28 @@
 #include "gui/message_boxes.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QThread>
 
 #include "gui/gbk_text.h"
 
 namespace kelvane {
+
+void FitCaption(QMessageBox& box) {
+  // The frame's title font is the window manager's; the system's title font stands in for it.
+  // The frame's buttons, its icon and its margins take about as much again as a long word.
+  const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+  const int width = title.horizontalAdvance(box.windowTitle()) + 160;
+  // A message box sizes itself to its layout, so the width goes in as a spacer across it.
+  if (auto* layout = qobject_cast<QGridLayout*>(box.layout())) {
+    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                    layout->rowCount(), 0, 1, layout->columnCount());
+  }
+}
 
 MessageBoxes::MessageBoxes(QString programName) : applicationName(std::move(programName)) {}
 
@@ -40,6 +55,7 @@ void MessageBoxes::ShowOnUiThread(const std::string& text, const std::string& ca
   QMessageBox box(icon, caption.empty() ? applicationName : FromGbk(caption), FromGbk(text),
                   QMessageBox::Ok, owner);
   box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+  FitCaption(box);
   box.exec();
 }
 

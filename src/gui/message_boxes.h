@@ -12,6 +12,10 @@
 
 namespace kelvane {
 
+// Widens `box` so that its title fits whole in the frame the window manager gives it, however
+// short its text; for every message box the program shows.
+void FitCaption(QMessageBox& box);
+
 class MessageBoxes : public MessagePort {
  public:
   // `programName` titles the boxes whose caption is empty.

@@ -10,8 +10,8 @@
 namespace kelvane {
 
 PasswordDialog::PasswordDialog(Check checkPassword, MessagePort& messagePort, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       check(std::move(checkPassword)),
       messages(messagePort),
       diskNumberEdit(new QLineEdit(this)),

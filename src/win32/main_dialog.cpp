@@ -1,5 +1,7 @@
 #include "win32/main_dialog.h"
 
+#include <algorithm>
+
 #include "app/auto_pass_report.h"
 #include "app/program_identity.h"
 #include "app/window_placement.h"
@@ -23,6 +25,22 @@ std::string PickedDay(HWND picker) {
   day.day = picked.wDay;
   return CompactDateText(day);
 }
+
+constexpr const wchar_t* kQueryingText = L"正在查询，请稍候…";
+
+std::wstring ExportProgressText(const std::wstring& done, const std::wstring& total) {
+  return L"正在导出 " + done + L" / " + total;
+}
+
+// A child window's place in its parent's client area.
+RECT PlaceInParent(HWND child) {
+  RECT place;
+  GetWindowRect(child, &place);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+int Scaled(LONG pixels, double scale) { return static_cast<int>(pixels * scale + 0.5); }
 
 ScreenRect WorkArea(HWND window) {
   MONITORINFO monitor{};
@@ -111,6 +129,10 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     Command(LOWORD(wParam), HIWORD(wParam));
     return TRUE;
   }
+  if (message == WM_NOTIFY && IsPlaceholderResize(lParam)) {
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
+    return TRUE;
+  }
   return FALSE;
 }
 
@@ -159,7 +181,7 @@ void MainDialog::Command(int id, int notice) {
       break;
     case IDC_SHOW_UPLOAD_LOG:
     case ID_TRAY_SHOW_LOG:
-      ShowLogDialog(instance, workstation->ProgramDir());
+      ShowLogDialog(instance, workstation->ProgramDir(), messages);
       break;
     case ID_TRAY_SHOW_WINDOW:
       BringToFront();
@@ -181,9 +203,8 @@ void MainDialog::TrayNotice(WPARAM wParam, LPARAM lParam) {
   switch (lParam) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      // A minimised window comes back minimised, as it was.
-      ShowWindow(window, SW_SHOW);
-      SetForegroundWindow(window);
+      // Restored too: a click on the icon is meant to bring the window back.
+      BringToFront();
       break;
     case WM_RBUTTONDOWN:
       tray.ShowMenu(instance, IDR_TRAY_MENU);
@@ -208,8 +229,11 @@ void MainDialog::Query() {
 }
 
 void MainDialog::ShowExportProgress(int done, int total) {
+  // No count has more digits than the total, and 8 is as wide as any digit.
+  const std::wstring widest(std::to_wstring(total).size(), L'8');
+  FitProgressText(ExportProgressText(widest, widest));
   SetWindowTextW(GetDlgItem(window, IDC_EXPORT_PROGRESS_TEXT),
-                 (L"正在导出 " + std::to_wstring(done) + L" / " + std::to_wstring(total)).c_str());
+                 ExportProgressText(std::to_wstring(done), std::to_wstring(total)).c_str());
   HWND bar = GetDlgItem(window, IDC_EXPORT_PROGRESS);
   SendMessageW(bar, PBM_SETRANGE32, 0, total);
   SendMessageW(bar, PBM_SETPOS, done, 0);
@@ -231,7 +255,8 @@ void MainDialog::SetBusy(Busy busy) {
   SetWindowLongPtrW(bar, GWL_STYLE,
                     busy == Busy::kQuerying ? style | PBS_MARQUEE : style & ~PBS_MARQUEE);
   SendMessageW(bar, PBM_SETMARQUEE, busy == Busy::kQuerying ? TRUE : FALSE, 0);
-  SetWindowTextW(text, busy == Busy::kQuerying ? L"正在查询，请稍候…" : L"");
+  if (busy == Busy::kQuerying) FitProgressText(kQueryingText);
+  SetWindowTextW(text, busy == Busy::kQuerying ? kQueryingText : L"");
   if (busy == Busy::kExporting) {
     SendMessageW(bar, PBM_SETRANGE32, 0, 1);
     SendMessageW(bar, PBM_SETPOS, 0, 0);
@@ -279,25 +304,21 @@ void MainDialog::ApplyMode(bool automatic, bool centre) {
   // Out of view in automatic mode, and out of reach too: the list belongs to the worker then.
   RECT groupTop{0, kManualGroupTopUnits, 0, kManualGroupTopUnits};
   MapDialogRect(window, &groupTop);
+  const int manualTop = Scaled(groupTop.top, verticalScale);
   for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
-    RECT place;
-    GetWindowRect(child, &place);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    const RECT place = PlaceInParent(child);
     const int id = GetDlgCtrlID(child);
-    if (place.top < groupTop.top || id == IDOK || id == IDCANCEL) continue;
+    if (place.top < manualTop || id == IDOK || id == IDCANCEL) continue;
     // Those of a query or an export under way come into view only with it (SetBusy).
     const bool busyControl =
         id == IDC_EXPORT_PROGRESS_TEXT || id == IDC_EXPORT_PROGRESS || id == IDC_CANCEL_EXPORT;
     if (busyControl && !automatic) continue;
     ShowWindow(child, automatic ? SW_HIDE : SW_SHOW);
   }
-  RECT frame{0, 0, kWidthUnits, automatic ? kAutomaticHeightUnits : kManualHeightUnits};
-  MapDialogRect(window, &frame);
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
+  // The outer size is the mode's whatever the frame takes of it.
+  const int width = kMainWindowWidth;
+  const int height = automatic ? kAutomaticWindowHeight : kManualWindowHeight;
   RECT now;
   GetWindowRect(window, &now);
   const ScreenRect area = WorkArea(window);
@@ -305,6 +326,54 @@ void MainDialog::ApplyMode(bool automatic, bool centre) {
       centre ? CentredIn(area, width, height) : KeptInside(area, now.left, now.top, width, height);
   SetWindowPos(window, nullptr, placed.left, placed.top, placed.width, placed.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!automatic) FitTemplateToClient();
+}
+
+void MainDialog::FitTemplateToClient() {
+  if (fittedToClient) return;
+  fittedToClient = true;
+  RECT client;
+  GetClientRect(window, &client);
+  RECT designed{0, 0, kWidthUnits, kManualHeightUnits};
+  MapDialogRect(window, &designed);
+  const double horizontalScale =
+      std::min(1.0, static_cast<double>(client.right) / static_cast<double>(designed.right));
+  verticalScale =
+      std::min(1.0, static_cast<double>(client.bottom) / static_cast<double>(designed.bottom));
+  if (horizontalScale == 1.0 && verticalScale == 1.0) return;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    const RECT place = PlaceInParent(child);
+    const int left = Scaled(place.left, horizontalScale);
+    const int top = Scaled(place.top, verticalScale);
+    MoveWindow(child, left, top, Scaled(place.right, horizontalScale) - left,
+               Scaled(place.bottom, verticalScale) - top, FALSE);
+  }
+  invoiceList.FitColumns();
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+void MainDialog::FitProgressText(const std::wstring& widest) {
+  HWND text = GetDlgItem(window, IDC_EXPORT_PROGRESS_TEXT);
+  HWND bar = GetDlgItem(window, IDC_EXPORT_PROGRESS);
+  HDC context = GetDC(text);
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0));
+  HGDIOBJ previous = SelectObject(context, font);
+  SIZE extent{};
+  GetTextExtentPoint32W(context, widest.c_str(), static_cast<int>(widest.size()), &extent);
+  SelectObject(context, previous);
+  ReleaseDC(text, context);
+  const RECT textPlace = PlaceInParent(text);
+  if (textPlace.right - textPlace.left >= extent.cx) return;
+  const RECT barPlace = PlaceInParent(bar);
+  const LONG gap = barPlace.left - textPlace.right;
+  const LONG textRight = textPlace.left + extent.cx;
+  // The bar keeps its right edge and at least a little of its length.
+  const LONG barLeft = std::min<LONG>(textRight + gap, barPlace.right - 8);
+  MoveWindow(text, textPlace.left, textPlace.top, extent.cx, textPlace.bottom - textPlace.top,
+             TRUE);
+  MoveWindow(bar, barLeft, barPlace.top, barPlace.right - barLeft, barPlace.bottom - barPlace.top,
+             TRUE);
 }
 
 }  // namespace kelvane

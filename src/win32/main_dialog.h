@@ -22,11 +22,9 @@ namespace kelvane {
 
 class MainDialog : private BusyView {
  public:
-  // The template's size in dialog units, and the height of automatic mode, which shows only
-  // the mode group.
+  // The template's size in dialog units.
   static constexpr int kWidthUnits = 423;
   static constexpr int kManualHeightUnits = 343;
-  static constexpr int kAutomaticHeightUnits = 80;
 
   // The core works in `programDir` (ending with "\") with `options` and shows its messages
   // through `messagePort`, which must outlive the dialog. The icon tells of each automatic
@@ -70,13 +68,21 @@ class MainDialog : private BusyView {
   void ExitProgram();
   void BringToFront();
   void ReportAutoPass(const Outcome& outcome, const LocalTime& ended);
-  // Shows the controls of the mode and gives the window the mode's size, either centred in
-  // the work area or keeping its top-left corner as far as the window stays inside it.
+  // Shows the controls of the mode and gives the window the mode's outer size, either centred
+  // in the work area or keeping its top-left corner as far as the window stays inside it.
   void ApplyMode(bool automatic, bool centre);
+  // Where a font's dialog units make the template larger than the manual mode's client area,
+  // the controls move and shrink in proportion until it holds them all.
+  void FitTemplateToClient();
+  // Widens the progress label, at the bar's expense, until `widest` fits in it.
+  void FitProgressText(const std::wstring& widest);
 
   HINSTANCE instance;
   HWND window = nullptr;
   bool modal = false;
+  // How far FitTemplateToClient has shrunk the template's vertical distances.
+  double verticalScale = 1.0;
+  bool fittedToClient = false;
   HICON icon = nullptr;
   MessagePort& messages;
   Win32UiThread uiThread;

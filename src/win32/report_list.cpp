@@ -1,17 +1,26 @@
 #include "win32/report_list.h"
 
+#include <algorithm>
+
 #include "platform/code_page.h"
 #include "win32/wide_text.h"
 
 namespace kelvane {
+namespace {
+
+// A list view draws the text of its first column from the left whatever that column's format
+// says (Wine even after that column has been inserted before another and removed). The first
+// column is therefore a placeholder without width or text, and every column shown is a later,
+// centred one: shown column c is the list view's column c + 1.
+int ListColumn(int column) { return column + 1; }
+
+}  // namespace
 
 void SetUpReportList(HWND list, std::span<const ReportColumn> columns) {
-  // A list view keeps its first column left-aligned whatever it is told; a column inserted
-  // before it and removed again leaves every column centred.
   LVCOLUMNW placeholder{};
   placeholder.mask = LVCF_WIDTH;
   SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&placeholder));
-  int index = 1;
+  int index = ListColumn(0);
   for (const ReportColumn& column : columns) {
     std::wstring title = Wide(Gbk(column.header));
     LVCOLUMNW header{};
@@ -21,9 +30,23 @@ void SetUpReportList(HWND list, std::span<const ReportColumn> columns) {
     header.pszText = title.data();
     SendMessageW(list, LVM_INSERTCOLUMNW, index++, reinterpret_cast<LPARAM>(&header));
   }
-  SendMessageW(list, LVM_DELETECOLUMN, 0, 0);
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
                LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+}
+
+void FitReportColumns(HWND list, std::span<const ReportColumn> columns, int giving) {
+  RECT client;
+  GetClientRect(list, &client);
+  int others = 0;
+  for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+    if (column != giving) others += columns[column].width;
+  }
+  const int designed = columns[giving].width;
+  const int width = std::clamp(static_cast<int>(client.right) - others, designed / 10, designed);
+  for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, ListColumn(column),
+                 MAKELPARAM(column == giving ? width : columns[column].width, 0));
+  }
 }
 
 std::string ReportCell(HWND list, int row, int column) {
@@ -31,7 +54,7 @@ std::string ReportCell(HWND list, int row, int column) {
   std::wstring text(64, L'\0');
   for (;;) {
     LVITEMW item{};
-    item.iSubItem = column;
+    item.iSubItem = ListColumn(column);
     item.pszText = text.data();
     item.cchTextMax = static_cast<int>(text.size());
     const auto length = static_cast<size_t>(
@@ -47,7 +70,7 @@ std::string ReportCell(HWND list, int row, int column) {
 void SetReportCell(HWND list, int row, int column, const std::string& text) {
   std::wstring wide = Wide(text);
   LVITEMW item{};
-  item.iSubItem = column;
+  item.iSubItem = ListColumn(column);
   item.pszText = wide.data();
   SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
 }
@@ -59,6 +82,29 @@ void InsertReportRow(HWND list, int row) {
   wchar_t empty[] = L"";
   item.pszText = empty;
   SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void ListViewPort::Attach(HWND listControl) {
+  list = listControl;
+  FitColumns();
+}
+
+void ListViewPort::FitColumns() {
+  scrollbarShown = (GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0;
+  FitReportColumns(list, kInvoiceListColumns, kInvoiceListTimeColumn);
+}
+
+void ListViewPort::FitColumnsIfScrollbarChanged() {
+  // Asked at each row, so it must cost next to nothing when nothing changed.
+  if (((GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0) != scrollbarShown) FitColumns();
+}
+
+bool IsPlaceholderResize(LPARAM notice) {
+  const auto* header = reinterpret_cast<const NMHEADERW*>(notice);
+  const bool resize = header->hdr.code == HDN_BEGINTRACKW || header->hdr.code == HDN_BEGINTRACKA ||
+                      header->hdr.code == HDN_DIVIDERDBLCLICKW ||
+                      header->hdr.code == HDN_DIVIDERDBLCLICKA;
+  return resize && header->iItem == 0;
 }
 
 int ListViewPort::RowCount() const {
@@ -73,8 +119,14 @@ void ListViewPort::SetCellText(int row, int column, const std::string& text) {
   SetReportCell(list, row, column, text);
 }
 
-void ListViewPort::InsertRow(int row) { InsertReportRow(list, row); }
+void ListViewPort::InsertRow(int row) {
+  InsertReportRow(list, row);
+  FitColumnsIfScrollbarChanged();
+}
 
-void ListViewPort::DeleteAllRows() { SendMessageW(list, LVM_DELETEALLITEMS, 0, 0); }
+void ListViewPort::DeleteAllRows() {
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  FitColumnsIfScrollbarChanged();
+}
 
 }  // namespace kelvane

@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "fake_ports.h"
+#include "platform/code_page.h"
 #include "temp_dir.h"
 #include "uplog/create_upload_log.h"
 
@@ -56,10 +58,11 @@ class LogDialogTest : public testing::Test {
   }
 
   TempDir program;
+  RecordingMessages messages;
 };
 
 TEST_F(LogDialogTest, ListsTheLogWithRowsWithoutATimeOnTop) {
-  LogDialog dialog(program.Dir());
+  LogDialog dialog(program.Dir(), messages);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("上传日志"));
   EXPECT_EQ(Shown(dialog), (Rows{{"1", "正票作废", "3300", "00000002", "发票参数错误，上传失败"},
                                  {"2", "负票", "3301", "00000003", "2024-05-02 08:00:00"},
@@ -68,7 +71,7 @@ TEST_F(LogDialogTest, ListsTheLogWithRowsWithoutATimeOnTop) {
 }
 
 TEST_F(LogDialogTest, ColumnsAreCentredWithTheirTitlesAndWidths) {
-  LogDialog dialog(program.Dir());
+  LogDialog dialog(program.Dir(), messages);
   const QTableWidget* list = dialog.List();
   const std::vector<std::pair<QString, int>> columns = {
       {"序号", 40}, {"发票类型", 80}, {"发票代码", 100}, {"发票号码", 80}, {"上传时间", 180}};
@@ -84,7 +87,7 @@ TEST_F(LogDialogTest, ColumnsAreCentredWithTheirTitlesAndWidths) {
 }
 
 TEST_F(LogDialogTest, EnterInAFilterRunsTheQueryAgainWithoutDuplicatingRows) {
-  LogDialog dialog(program.Dir());
+  LogDialog dialog(program.Dir(), messages);
   dialog.show();
   struct Case {
     QString code, number;
@@ -109,14 +112,32 @@ TEST_F(LogDialogTest, EnterInAFilterRunsTheQueryAgainWithoutDuplicatingRows) {
   }
 }
 
-TEST_F(LogDialogTest, NoLogFileGivesAnEmptyList) {
+// The main window warns of a log it cannot read; so does the viewer, when it opens and at each
+// "查询", with an empty list.
+TEST_F(LogDialogTest, ALogThatCannotBeReadGivesAnEmptyListAndAWarning) {
   TempDir empty;
-  LogDialog dialog(empty.Dir());
+  LogDialog dialog(empty.Dir(), messages);
   EXPECT_EQ(dialog.List()->rowCount(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Shown().empty(); }, 5000));
+  dialog.accept();
+  const std::vector<ShownMessage> shown = messages.Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  for (const ShownMessage& message : shown) {
+    EXPECT_EQ(message.text.rfind(Gbk("上传日志无法读取："), 0), 0u) << GbkToUtf8Lossy(message.text);
+    EXPECT_EQ(message.caption, Gbk("提示"));
+    EXPECT_TRUE(message.warning);
+  }
+}
+
+TEST_F(LogDialogTest, ALogReadToItsEndIsNotWarnedOf) {
+  LogDialog dialog(program.Dir(), messages);
+  dialog.accept();
+  QTest::qWait(20);
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 }
 
 TEST_F(LogDialogTest, EscapeClosesTheDialog) {
-  LogDialog dialog(program.Dir());
+  LogDialog dialog(program.Dir(), messages);
   dialog.show();
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_FALSE(dialog.isVisible());

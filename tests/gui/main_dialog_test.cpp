@@ -29,6 +29,7 @@
 #include <numeric>
 #include <set>
 
+#include "gui/log_dialog.h"
 #include "gui/report_list.h"
 #include "gui_test_support.h"
 #include "memory_file_system.h"
@@ -159,9 +160,18 @@ class MainDialogTest : public testing::Test {
     });
   }
 
+  // Messages kept as shown, with a look at the window before each.
+  struct WatchedMessages : RecordingMessages {
+    void ShowMessage(const std::string& text, const std::string& caption) override {
+      if (beforeEach) beforeEach();
+      RecordingMessages::ShowMessage(text, caption);
+    }
+    std::function<void()> beforeEach;
+  };
+
   StandInDisk stand;
   TempDir output;
-  RecordingMessages messages;
+  WatchedMessages messages;
 };
 
 TEST_F(MainDialogTest, TheStoredModeGivesTheStartModeAndSize) {
@@ -373,7 +383,8 @@ TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
 // invoice under way, with the rows and the message telling what was done.
 TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
   std::vector<std::map<std::string, std::string>> invoices;
-  for (int i = 1; i <= 40; ++i) {
+  // Counts of four digits: the label holds them whole.
+  for (int i = 1; i <= 1822; ++i) {
     invoices.push_back(Invoice(QString::asprintf("%08d", i).toStdString()));
   }
   stand.WriteInvoices(invoices);
@@ -381,7 +392,7 @@ TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
   MemoryFileSystem files;
   auto dialog = Open(1h, &files);
   Query(*dialog);
-  ASSERT_EQ(List(*dialog)->RowCount(), 40);
+  ASSERT_EQ(List(*dialog)->RowCount(), 1822);
   auto* progressText = Control<QLabel>(*dialog, "exportProgressText");
   auto* progressBar = Control<QProgressBar>(*dialog, "exportProgress");
   auto* cancel = Control<QPushButton>(*dialog, "cancelExport");
@@ -391,25 +402,35 @@ TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
   Click(*dialog, "export");
   ASSERT_TRUE(files.WaitUntilHeld(5s));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !progressText->text().isEmpty(); }, 5000));
-  EXPECT_EQ(progressText->text(), QStringLiteral("正在导出 0 / 40"));
-  EXPECT_EQ(progressBar->maximum(), 40);
+  EXPECT_EQ(progressText->text(), QStringLiteral("正在导出 0 / 1822"));
+  EXPECT_EQ(progressBar->maximum(), 1822);
   EXPECT_FALSE(progressBar->isHidden());
+  EXPECT_GE(progressText->width(),
+            progressText->fontMetrics().horizontalAdvance(QStringLiteral("正在导出 1822 / 1822")));
+  EXPECT_LT(progressText->geometry().right(), progressBar->geometry().left());
   for (const char* name : {"export", "query", "allowRepeat", "autoExport", "manualExport"}) {
     EXPECT_FALSE(Control<QWidget>(*dialog, name)->isEnabled()) << name;
   }
   // The window goes on handling what happens to it while the export waits.
   QTest::qWait(50);
   EXPECT_FALSE(cancel->isHidden());
+  // The strip is gone by the time the closing message comes.
+  bool stripShownBehindMessage = true;
+  messages.beforeEach = [&] {
+    stripShownBehindMessage =
+        !cancel->isHidden() || !progressBar->isHidden() || !progressText->isHidden();
+  };
   cancel->click();
   files.Release();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Core().ManualOperationRunning(); }, 10000));
+  EXPECT_FALSE(stripShownBehindMessage);
 
   EXPECT_EQ(files.Writes().size(), 1u);
   const std::vector<std::string> rows = RowStates(*dialog);
   EXPECT_EQ(rows[0], "00000001 已导出 time 01");
   EXPECT_EQ(rows[1], "00000002 未导出 - ");
   const ShownMessage cancelled{Gbk("导出已取消\n已导出1张发票，文件在 ") + output.Path() +
-                                   Gbk("\n因取消，另有39张发票未导出"),
+                                   Gbk("\n因取消，另有1821张发票未导出"),
                                Gbk("提示"), false};
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{cancelled});
   EXPECT_TRUE(cancel->isHidden());
@@ -713,15 +734,48 @@ TEST_F(MainDialogTest, TheLogViewerOpensFromTheTrayMenuAndTheHiddenButton) {
   EXPECT_EQ(opened([&] { button->click(); }), QStringLiteral("上传日志"));
 }
 
-TEST_F(MainDialogTest, TheTrayMenuBringsTheWindowToTheFrontRestored) {
+TEST_F(MainDialogTest, TheTrayMenuAndAClickOnTheIconBringTheWindowBackRestored) {
   StoreMode("0");
   auto dialog = Open();
-  dialog->showMinimized();
-  dialog->hide();
-  dialog->Tray().Menu().actions().at(0)->trigger();
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(dialog->isVisible());
-  EXPECT_FALSE(dialog->isMinimized());
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"menu", [&] { dialog->Tray().Menu().actions().at(0)->trigger(); }},
+      {"click", [&] { emit dialog->Tray().Icon().activated(QSystemTrayIcon::Trigger); }},
+      {"double-click", [&] { emit dialog->Tray().Icon().activated(QSystemTrayIcon::DoubleClick); }},
+  };
+  for (const auto& [name, bringBack] : ways) {
+    for (bool hidden : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (hidden ? ", minimised then hidden" : ", minimised"));
+      dialog->show();
+      dialog->showMinimized();
+      if (hidden) dialog->hide();
+      bringBack();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_FALSE(dialog->isMinimized());
+    }
+  }
+}
+
+// The title bar offers no maximise button: the windows have their sizes. The main window keeps
+// its minimise button. Without CustomizeWindowHint a window manager gives every button.
+TEST_F(MainDialogTest, NoWindowOffersToMaximise) {
+  StoreMode("0");
+  auto dialog = Open();
+  LogDialog viewer(stand.ProgramDir(), messages);
+  struct Case {
+    const QWidget* window;
+    bool minimise;
+  };
+  for (const Case& c : {Case{dialog.get(), true}, Case{dialog->findChild<QDialog*>(), false},
+                        Case{&viewer, false}}) {
+    ASSERT_NE(c.window, nullptr);
+    SCOPED_TRACE(c.window->windowTitle().toStdString());
+    const Qt::WindowFlags flags = c.window->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimise);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  }
 }
 
 }  // namespace

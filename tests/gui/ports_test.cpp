@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QTest>
 #include <QThread>
@@ -24,6 +25,7 @@ struct SeenBox {
   QString title;
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int width = 0;
 };
 
 // Closes the next message box once it is open, noting what it showed.
@@ -34,6 +36,7 @@ void CloseNextBox(SeenBox* seen) {
     seen->title = box->windowTitle();
     seen->text = box->text();
     seen->icon = box->icon();
+    seen->width = box->width();
     box->button(QMessageBox::Ok)->click();
   });
 }
@@ -54,6 +57,20 @@ TEST(MessageBoxesTest, AnEmptyCaptionShowsTheApplicationName) {
   CloseNextBox(&seen);
   boxes.ShowWarning(Gbk("导出完毕"), Gbk("提示"));
   EXPECT_EQ(seen.icon, QMessageBox::Warning);
+}
+
+// However short the text, the box is wide enough for its title beside the frame's buttons.
+TEST(MessageBoxesTest, TheBoxIsWideEnoughForItsWholeTitle) {
+  const QString programName = QStringLiteral("kelvane-desktop-program");
+  MessageBoxes boxes(programName);
+  const QFontMetrics titleFont(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+  for (const char* caption : {"", "提示"}) {
+    SCOPED_TRACE(caption);
+    SeenBox seen;
+    CloseNextBox(&seen);
+    boxes.ShowMessage(Gbk("好"), Gbk(caption));
+    EXPECT_GE(seen.width, titleFont.horizontalAdvance(seen.title) + 100);
+  }
 }
 
 TEST(MessageBoxesTest, AnotherThreadsBoxIsShownOnTheUiThreadAndWaitedFor) {

@@ -81,37 +81,64 @@ class MainDialogTest : public testing::Test {
     return IsDlgButtonChecked(dialog.Window(), id) == BST_CHECKED;
   }
 
-  // Each row as "number exported sequence", UTF-8, read from the list view's cells.
-  static std::vector<std::string> Rows(const MainDialog& dialog) {
+  static int RowCount(const MainDialog& dialog) {
+    return static_cast<int>(SendMessageW(Item(dialog, IDC_INVOICE_LIST), LVM_GETITEMCOUNT, 0, 0));
+  }
+  // A row as "number exported sequence", UTF-8, read from the list view's cells.
+  static std::string Row(const MainDialog& dialog, int row) {
     HWND list = Item(dialog, IDC_INVOICE_LIST);
+    return GbkToUtf8Lossy(ReportCell(list, row, 3) + " " + ReportCell(list, row, 4) + " " +
+                          ReportCell(list, row, 6));
+  }
+  static std::vector<std::string> Rows(const MainDialog& dialog) {
     std::vector<std::string> rows;
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) {
-      rows.push_back(GbkToUtf8Lossy(ReportCell(list, row, 3) + " " + ReportCell(list, row, 4) +
-                                    " " + ReportCell(list, row, 6)));
-    }
+    for (int row = 0; row < RowCount(dialog); ++row) rows.push_back(Row(dialog, row));
     return rows;
   }
 
-  // The client area that the template's width and `heightUnits` make for the dialog's font.
-  static RECT TemplateClient(const MainDialog& dialog, int heightUnits) {
-    RECT expected{0, 0, MainDialog::kWidthUnits, heightUnits};
-    MapDialogRect(dialog.Window(), &expected);
-    return expected;
+  // A control's place in the window's client area.
+  static RECT Place(const MainDialog& dialog, int id) {
+    RECT place;
+    GetWindowRect(Item(dialog, id), &place);
+    MapWindowPoints(nullptr, dialog.Window(), reinterpret_cast<POINT*>(&place), 2);
+    return place;
   }
 
+  // The mode's outer size, whatever the frame takes, with every control of the mode in view.
   static void ExpectMode(const MainDialog& dialog, bool automatic) {
     EXPECT_EQ(Checked(dialog, IDC_AUTO_EXPORT), automatic);
     EXPECT_EQ(Checked(dialog, IDC_MANUAL_EXPORT), !automatic);
+    RECT outer;
+    GetWindowRect(dialog.Window(), &outer);
+    EXPECT_EQ(outer.right - outer.left, 641);
+    EXPECT_EQ(outer.bottom - outer.top, automatic ? 151 : 546);
     RECT client;
     GetClientRect(dialog.Window(), &client);
-    const RECT expected = TemplateClient(
-        dialog, automatic ? MainDialog::kAutomaticHeightUnits : MainDialog::kManualHeightUnits);
-    EXPECT_EQ(client.right, expected.right);
-    EXPECT_EQ(client.bottom, expected.bottom);
+    const int lastInView = automatic ? IDC_MANUAL_EXPORT : IDC_EXPORT;
+    EXPECT_LE(Place(dialog, lastInView).bottom, client.bottom);
+    EXPECT_LE(Place(dialog, IDC_INVOICE_LIST).right, client.right);
     for (int id : {IDC_QUERY, IDC_INVOICE_LIST, IDC_EXPORT, IDC_ALLOW_REPEAT, IDC_DATE_FROM}) {
       EXPECT_EQ(IsWindowVisible(Item(dialog, id)) != FALSE, !automatic) << id;
     }
+  }
+
+  // Every column of a report list centred, and none of them reaching past the list's client
+  // area, so that it never scrolls sideways. A list view draws its first column's text from the
+  // left whatever its format says: that column is not in view.
+  static void ExpectColumnsFit(HWND list, int columns) {
+    RECT client;
+    GetClientRect(list, &client);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 0);
+    int total = 0;
+    for (int column = 1; column <= columns; ++column) {
+      LVCOLUMNW format{};
+      format.mask = LVCF_FMT;
+      ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&format)));
+      EXPECT_EQ(format.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_CENTER) << column;
+      total += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+    }
+    EXPECT_LE(total, client.right);
+    EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL, 0);
   }
 
   int ExportedFiles() const {
@@ -146,7 +173,7 @@ class MainDialogTest : public testing::Test {
   MessageBoxes messages{Narrow(kProgramName)};
 };
 
-TEST_F(MainDialogTest, OpensInTheStoredModeWithTheTemplatesSize) {
+TEST_F(MainDialogTest, OpensInTheStoredModeWithTheModesSize) {
   for (const char* upmode : {"1", "0"}) {
     SCOPED_TRACE(upmode);
     StoreSettings(std::string("upmode=") + upmode + "\r\n");
@@ -160,6 +187,7 @@ TEST_F(MainDialogTest, OpensInTheStoredModeWithTheTemplatesSize) {
       EXPECT_FALSE(IsWindowVisible(Item(*dialog, id))) << id;
     }
     HWND list = Item(*dialog, IDC_INVOICE_LIST);
+    ExpectColumnsFit(list, 7);
     EXPECT_EQ(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) &
                   (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT),
               LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
@@ -207,7 +235,8 @@ TEST_F(MainDialogTest, QueriesAndExportsThroughTheButtons) {
 
 TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
   std::vector<std::map<std::string, std::string>> invoices;
-  for (int i = 1; i <= 40; ++i) {
+  // Counts of four digits: the label holds them whole.
+  for (int i = 1; i <= 1000; ++i) {
     char number[16];
     std::snprintf(number, sizeof number, "%08d", i);
     invoices.push_back(Invoice(number));
@@ -217,7 +246,8 @@ TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
   MemoryFileSystem files;
   auto dialog = Open(1h, &files);
   ClickAndSettle(*dialog, IDC_QUERY);
-  ASSERT_EQ(Rows(*dialog).size(), 40u);
+  ASSERT_EQ(RowCount(*dialog), 1000);
+  ExpectColumnsFit(Item(*dialog, IDC_INVOICE_LIST), 7);
   HWND cancel = Item(*dialog, IDC_CANCEL_EXPORT);
   HWND progress = Item(*dialog, IDC_EXPORT_PROGRESS);
   EXPECT_FALSE(IsWindowVisible(cancel));
@@ -225,26 +255,43 @@ TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
   files.HoldNextWrite();
   Click(dialog->Window(), IDC_EXPORT);
   ASSERT_TRUE(files.WaitUntilHeld(5s));
-  EXPECT_TRUE(PumpUntil(
-      [&] { return TextOf(Item(*dialog, IDC_EXPORT_PROGRESS_TEXT)) == L"正在导出 0 / 40"; }, 5s));
-  EXPECT_EQ(SendMessageW(progress, PBM_GETRANGE, FALSE, 0), 40);
+  HWND label = Item(*dialog, IDC_EXPORT_PROGRESS_TEXT);
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(label) == L"正在导出 0 / 1000"; }, 5s));
+  EXPECT_EQ(SendMessageW(progress, PBM_GETRANGE, FALSE, 0), 1000);
+  {
+    HDC context = GetDC(label);
+    SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    const std::wstring widest = L"正在导出 1000 / 1000";  // as wide as any count of 4 digits
+    SIZE extent{};
+    GetTextExtentPoint32W(context, widest.c_str(), static_cast<int>(widest.size()), &extent);
+    ReleaseDC(label, context);
+    RECT labelPlace = Place(*dialog, IDC_EXPORT_PROGRESS_TEXT);
+    EXPECT_GE(labelPlace.right - labelPlace.left, extent.cx);
+    EXPECT_LE(labelPlace.right, Place(*dialog, IDC_EXPORT_PROGRESS).left);
+  }
   EXPECT_TRUE(IsWindowVisible(progress));
   EXPECT_TRUE(IsWindowVisible(cancel));
   for (int id : {IDC_EXPORT, IDC_QUERY, IDC_ALLOW_REPEAT, IDC_AUTO_EXPORT, IDC_MANUAL_EXPORT}) {
     EXPECT_FALSE(IsWindowEnabled(Item(*dialog, id))) << id;
   }
   std::wstring text;
+  // The strip is gone by the time the closing message comes.
+  bool stripShownBehindMessage = true;
   {
-    OnNextDialog answer = AnswerMessage(L"提示", text);
+    OnNextDialog answer(L"提示", [&](HWND box) {
+      text = ShownText(box);
+      stripShownBehindMessage = IsWindowVisible(cancel) || IsWindowVisible(progress);
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
     Click(dialog->Window(), IDC_CANCEL_EXPORT);
     files.Release();
     EXPECT_TRUE(PumpUntil([&] { return !dialog->Core().ManualOperationRunning(); }, 10s));
   }
   EXPECT_EQ(text.rfind(L"导出已取消", 0), 0u) << Narrow(text);
+  EXPECT_FALSE(stripShownBehindMessage);
   EXPECT_EQ(files.Writes().size(), 1u);
-  const std::vector<std::string> rows = Rows(*dialog);
-  EXPECT_EQ(rows[0], "00000001 已导出 01");
-  EXPECT_EQ(rows[1], "00000002 未导出 ");
+  EXPECT_EQ(Row(*dialog, 0), "00000001 已导出 01");
+  EXPECT_EQ(Row(*dialog, 1), "00000002 未导出 ");
   EXPECT_FALSE(IsWindowVisible(cancel));
   EXPECT_FALSE(IsWindowVisible(progress));
   EXPECT_TRUE(IsWindowEnabled(Item(*dialog, IDC_EXPORT)));
@@ -265,14 +312,56 @@ TEST_F(MainDialogTest, TheQueryFormIsRefusedWithTheProgramsNameAsCaption) {
         Case{kCode, "10", "9", L"起始号码不能大于终止号码"}}) {
     SCOPED_TRACE(Narrow(c.message));
     std::wstring text;
+    // Nothing says the disk is being asked while the refusal is shown.
+    bool busyBehindMessage = true;
     {
-      OnNextDialog answer = AnswerMessage(kProgramName, text);
+      OnNextDialog answer(kProgramName, [&](HWND box) {
+        text = ShownText(box);
+        busyBehindMessage = IsWindowVisible(Item(*dialog, IDC_EXPORT_PROGRESS_TEXT)) ||
+                            IsWindowVisible(Item(*dialog, IDC_EXPORT_PROGRESS)) ||
+                            !IsWindowEnabled(Item(*dialog, IDC_QUERY));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      });
       QueryByNumber(*dialog, c.code, c.first, c.last);
     }
     EXPECT_EQ(text, c.message);
+    EXPECT_FALSE(busyBehindMessage);
   }
   QueryByNumber(*dialog, kCode, "00000002", "00000002");
   EXPECT_EQ(Rows(*dialog), std::vector<std::string>{"00000002 未导出 "});
+}
+
+// The two query kinds are one group: whichever was clicked last is the only one selected, and
+// the next query asks for what it names.
+TEST_F(MainDialogTest, TheQueryKindButtonsAreOneGroupAndTheQueryFollowsTheSelectedOne) {
+  StoreSettings("upmode=0\r\n");
+  auto dialog = Open();
+  SetWindowTextGbk(Item(*dialog, IDC_INVOICE_CODE), kCode);
+  SetWindowTextGbk(Item(*dialog, IDC_NUMBER_FROM), "00000002");
+  SetWindowTextGbk(Item(*dialog, IDC_NUMBER_TO), "00000002");
+  const std::vector<std::string> byDate = {"00000001 未导出 ", "00000002 未导出 ",
+                                           "00000003 未导出 "};
+  const std::vector<std::string> byNumber = {"00000002 未导出 "};
+  struct Step {
+    int click;
+    const std::vector<std::string>* rows;
+  };
+  for (const std::vector<Step>& order :
+       {std::vector<Step>{{IDC_BY_NUMBER, &byNumber}, {IDC_BY_DATE, &byDate}},
+        std::vector<Step>{{IDC_BY_DATE, &byDate}, {IDC_BY_NUMBER, &byNumber}},
+        std::vector<Step>{{IDC_BY_NUMBER, &byNumber},
+                          {IDC_BY_NUMBER, &byNumber},
+                          {IDC_BY_DATE, &byDate},
+                          {IDC_BY_NUMBER, &byNumber}}}) {
+    for (const Step& step : order) {
+      SCOPED_TRACE(step.click);
+      Click(dialog->Window(), step.click);
+      EXPECT_EQ(Checked(*dialog, IDC_BY_DATE), step.click == IDC_BY_DATE);
+      EXPECT_EQ(Checked(*dialog, IDC_BY_NUMBER), step.click == IDC_BY_NUMBER);
+      ClickAndSettle(*dialog, IDC_QUERY);
+      EXPECT_EQ(Rows(*dialog), *step.rows);
+    }
+  }
 }
 
 TEST_F(MainDialogTest, TheModeButtonsSwitchTheWindowAndStoreTheMode) {
@@ -291,6 +380,11 @@ TEST_F(MainDialogTest, TheModeButtonsSwitchTheWindowAndStoreTheMode) {
   EXPECT_FALSE(IsWindowVisible(dialog->Window()));
   SendMessageW(dialog->Window(), MSG_TRAY_CALLBACK, TrayIcon::kIconId, WM_LBUTTONDOWN);
   EXPECT_TRUE(IsWindowVisible(dialog->Window()));
+  // A click on the icon brings a minimised window back too.
+  ShowWindow(dialog->Window(), SW_MINIMIZE);
+  SendMessageW(dialog->Window(), MSG_TRAY_CALLBACK, TrayIcon::kIconId, WM_LBUTTONDOWN);
+  EXPECT_FALSE(IsIconic(dialog->Window()));
+  ExpectMode(*dialog, false);
 }
 
 TEST_F(MainDialogTest, TheWorkerExportsTodaysInvoicesAndTheTipTellsOfThePass) {
@@ -364,6 +458,31 @@ TEST_F(MainDialogTest, TheLogViewerListsTheExports) {
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0].substr(0, 2), "1 ");
   EXPECT_EQ(shown[0].substr(0, shown[0].rfind(' ')), "1 正票");
+}
+
+// A log that cannot be read leaves the list empty and says so, as the main window does.
+TEST_F(MainDialogTest, TheLogViewerWarnsWhenTheLogCannotBeRead) {
+  StoreSettings("upmode=0\r\n");
+  auto dialog = Open();
+  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  std::wstring text;
+  int rows = -1;
+  bool columnsChecked = false;
+  {
+    OnNextDialog answer = AnswerMessage(L"提示", text);
+    OnNextDialog viewer(L"上传日志", [&](HWND log) {
+      while (!answer.Done()) Sleep(10);
+      HWND list = GetDlgItem(log, IDC_LOG_LIST);
+      rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+      ExpectColumnsFit(list, 5);
+      columnsChecked = true;
+      PostMessageW(log, WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_SHOW_LOG, 0);
+  }
+  EXPECT_EQ(rows, 0);
+  EXPECT_TRUE(columnsChecked);
+  EXPECT_EQ(text.rfind(L"上传日志无法读取：", 0), 0u) << Narrow(text);
 }
 
 }  // namespace
