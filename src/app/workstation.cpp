@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "app/manual_export.h"
@@ -228,18 +229,26 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
   list.reserve(reader.InvoicesLeft());
   if (!automatic) listing->states.reserve(reader.InvoicesLeft());
   InvoiceRecord record;
+  // A device that names one invoice twice in its answer gets it listed, and exported, once.
+  std::set<std::pair<std::string, std::string>> listed;
   // The export states of all rows come from one connection, closed when the query ends.
   std::optional<LogSession> logSession;
   if (!automatic) logSession.emplace(uploadLog);
   while (reader.Next(&record)) {
     if (automatic && !IssuedOrVoidedOn(record, today)) continue;
     if (record.fpstate == kBlankVoided) continue;
+    if (!listed.emplace(record.fpdm, record.fphm).second) continue;
     list.push_back(std::move(record));
     if (automatic) continue;
     ExportState& state = listing->states.emplace_back();
     // After one failure the log is not asked again: each further call could wait seconds for
-    // a lock, and the rows say their state is unknown.
+    // a lock, and the rows say their state is unknown. A record that cannot be an invoice is
+    // not asked about: it is listed as not exported, and its export fails with its reason.
     if (listing->logError) continue;
+    if (InvoiceDefect(list.back())) {
+      state.lookup = LogLookup::kNotHeld;
+      continue;
+    }
     std::string error;
     const InvoiceRecord& added = list.back();
     state.lookup = logSession->FindEntry(added.fpdm, added.fphm, added.fpstate, state.upTime,
@@ -350,9 +359,9 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
         backgroundTask.Post([shared, done, total] { shared->progress(done, total); });
     };
     *tally = RunManualExport(*batch, exporter, uploadLog, control,
-                             [this, batch](std::vector<RowUpdate> rows) {
-                               backgroundTask.Post([this, batch, rows = std::move(rows)] {
-                                 MarkExportedRows(listView, rows, batch->batchTime);
+                             [this](std::vector<RowUpdate> rows) {
+                               backgroundTask.Post([this, rows = std::move(rows)] {
+                                 MarkExportedRows(listView, rows);
                                });
                              });
     // Free for the next export before this one is told to have ended.
@@ -367,7 +376,7 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
     // No thread to spare: the export runs here, as the terminal's does.
     ExportTally done = RunManualExport(
         *batch, exporter, uploadLog, {},
-        [&](std::vector<RowUpdate> rows) { MarkExportedRows(listView, rows, batch->batchTime); });
+        [&](std::vector<RowUpdate> rows) { MarkExportedRows(listView, rows); });
     Outcome outcome = CloseManualExport(std::move(done), exporter.OutputDir());
     messages.Show(outcome.message);
     if (shared->finished) shared->finished(outcome);
@@ -433,6 +442,9 @@ void Workstation::ExitProgram() {
 
 Outcome Workstation::AutoExportPass() {
   Outcome outcome = InvoiceQuery(InvoiceSelection::Automatic(CompactDateText(clock())));
+  // The list is then the last query's, maybe the clerk's own of other days: a pass exports
+  // only what its own query found today, and the next pass asks again.
+  if (!outcome.Succeeded()) return outcome;
   const int listed = outcome.listed;
   // Never waited for: a pass that waits could not be stopped, and the next one comes soon.
   FileLock lock(exportLockPath);
@@ -441,13 +453,12 @@ Outcome Workstation::AutoExportPass() {
     return locked;
   }
   fileSystem.RemoveStaleTemporaryFiles(exporter.OutputDir());
-  // A query that failed leaves the list of the last one, whose invoices the log mostly holds.
   ExportTally tally = ExportPendingInvoices(
       invoiceList, [this] { return autoMode.load(); }, uploadLog, exporter);
-  if (outcome.Succeeded() && tally.LogUnusable()) {
+  if (tally.LogUnusable()) {
     outcome = Failed(Failure::kUploadLogUnusable,
                      Gbk("上传日志无法使用，本次自动导出未完成：") + tally.logError);
-  } else if (outcome.Succeeded() && tally.failed > 0) {
+  } else if (tally.failed > 0) {
     outcome = Failed(Failure::kFileNotWritten, Gbk("有") + std::to_string(tally.failed) +
                                                    Gbk("张发票未能写入：") + tally.firstError);
   }

@@ -19,7 +19,9 @@ ExportTally ExportPendingInvoices(const InvoiceList& invoices,
     if (!stillAutomatic()) continue;
     // After one failure the log is not asked again: each further call could wait seconds for
     // a lock, and an invoice whose entry cannot be read may have gone out already.
-    if (batch.Stopped()) {
+    // A record that cannot be an invoice fails in the exporter with its own reason; the log
+    // is not asked about it, so it cannot blame the log.
+    if (batch.Stopped() || InvoiceDefect(invoice)) {
       batch.Add({&invoice, {}});
       continue;
     }

@@ -11,6 +11,10 @@ ExportBatch::ExportBatch(const InvoiceExporter& invoiceExporter, LogSession& log
       groupDone(std::move(done)),
       stopRequested(std::move(stop)) {
   queued.reserve(kExportGroupSize);
+  // What a killed export wrote and never recorded is recorded before anything new is
+  // written, so no more than one group's files ever stand in the folder without their rows.
+  std::string error;
+  if (!exporter.SettlePendingExports(log, &error)) StopForLog(error);
 }
 
 void ExportBatch::Add(ExportItem item) {

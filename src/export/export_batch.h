@@ -22,7 +22,9 @@ class ExportBatch {
   using GroupDone =
       std::function<void(std::span<const ExportItem> items, std::span<const ItemResult> results)>;
 
-  // The exporter and the session must outlive the batch. `stopRequested`, when given, is asked
+  // The exporter and the session must outlive the batch. The exports that an ended batch
+  // left pending are settled first (InvoiceExporter::SettlePendingExports); when the log
+  // fails there, the batch is stopped before it starts. `stopRequested`, when given, is asked
   // before each file but the first of a group: once it says so, the group's other invoices
   // count as cancelled, and what was written is recorded.
   ExportBatch(const InvoiceExporter& exporter, LogSession& log, GroupDone groupDone = nullptr,

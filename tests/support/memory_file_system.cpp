@@ -7,11 +7,30 @@ bool MemoryFileSystem::WriteFileDurably(const std::string& dir, const std::strin
   return Write(dir, finalName, bytes, errorText, true);
 }
 
-bool MemoryFileSystem::WriteFileWithoutDirectoryFlush(const std::string& dir,
-                                                      const std::string& finalName,
-                                                      std::string_view bytes,
-                                                      std::string* errorText) {
-  return Write(dir, finalName, bytes, errorText, false);
+NewFileResult MemoryFileSystem::WriteNewFileWithoutDirectoryFlush(const std::string& dir,
+                                                                  const std::string& finalName,
+                                                                  std::string_view bytes,
+                                                                  std::string* errorText) {
+  std::string existing;
+  if (ReadWholeFile(dir + "/" + finalName, &existing) == ReadResult::kRead) {
+    std::lock_guard lock(mutex);
+    calls.push_back("write-unflushed " + dir + "/" + finalName + " failed");
+    if (errorText != nullptr) *errorText = "File exists";
+    return NewFileResult::kNameTaken;
+  }
+  return Write(dir, finalName, bytes, errorText, false) ? NewFileResult::kWritten
+                                                        : NewFileResult::kFailed;
+}
+
+ReadResult MemoryFileSystem::ReadWholeFile(const std::string& path, std::string* bytes) {
+  std::lock_guard lock(mutex);
+  for (auto file = writes.rbegin(); file != writes.rend(); ++file) {
+    if (file->dir + "/" + file->name == path) {
+      *bytes = file->bytes;
+      return ReadResult::kRead;
+    }
+  }
+  return ReadResult::kMissing;
 }
 
 bool MemoryFileSystem::Write(const std::string& dir, const std::string& finalName,

@@ -36,8 +36,13 @@ class MemoryFileSystem : public FileSystem {
  public:
   bool WriteFileDurably(const std::string& dir, const std::string& finalName,
                         std::string_view bytes, std::string* errorText) override;
-  bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
-                                      std::string_view bytes, std::string* errorText) override;
+  // Refuses a name that a file written before holds (kNameTaken), as the system does.
+  NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
+                                                  const std::string& finalName,
+                                                  std::string_view bytes,
+                                                  std::string* errorText) override;
+  // The file as the last write left it; kMissing for a name never written.
+  ReadResult ReadWholeFile(const std::string& path, std::string* bytes) override;
   // Marks the files written into `dir` so far as flushed, unless flushes fail.
   bool FlushDirectory(const std::string& dir, std::string* errorText) override;
   // Notes `path` and succeeds.
