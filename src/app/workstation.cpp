@@ -3,7 +3,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "app/manual_export.h"
@@ -13,14 +12,6 @@
 
 namespace kelvane {
 namespace {
-
-// Blank voided forms never become invoices.
-constexpr std::string_view kBlankVoided = "02";
-
-bool IssuedOrVoidedOn(const InvoiceRecord& record, const std::string& day) {
-  if (record.kprq == day) return true;
-  return (record.fpstate == "03" || record.fpstate == "04") && record.zfrq == day;
-}
 
 // The end of a query that nobody asked for a password that the disk accepted. The desktop
 // program says nothing then; a script is told in these words.
@@ -223,37 +214,30 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
                 Gbk("没有查询到对应的发票信息，信息代码[") + DeviceCodeText(result) + "]", result);
   }
 
-  const std::string today = automatic ? RecordDate(selection.dateTo) : std::string();
-  InvoiceTextReader reader(invoices);
   InvoiceList& list = listing->invoices;
-  list.reserve(reader.InvoicesLeft());
-  if (!automatic) listing->states.reserve(reader.InvoicesLeft());
-  InvoiceRecord record;
-  // A device that names one invoice twice in its answer gets it listed, and exported, once.
-  std::set<std::pair<std::string, std::string>> listed;
+  list = ListedInvoices(invoices, automatic ? RecordDate(selection.dateTo) : std::string());
+  if (automatic) return {};
   // The export states of all rows come from one connection, closed when the query ends.
-  std::optional<LogSession> logSession;
-  if (!automatic) logSession.emplace(uploadLog);
-  while (reader.Next(&record)) {
-    if (automatic && !IssuedOrVoidedOn(record, today)) continue;
-    if (record.fpstate == kBlankVoided) continue;
-    if (!listed.emplace(record.fpdm, record.fphm).second) continue;
-    list.push_back(std::move(record));
-    if (automatic) continue;
-    ExportState& state = listing->states.emplace_back();
-    // After one failure the log is not asked again: each further call could wait seconds for
-    // a lock, and the rows say their state is unknown. A record that cannot be an invoice is
-    // not asked about: it is listed as not exported, and its export fails with its reason.
-    if (listing->logError) continue;
-    if (InvoiceDefect(list.back())) {
+  LogSession logSession(uploadLog);
+  listing->states.resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    ExportState& state = listing->states[i];
+    const InvoiceRecord& invoice = list[i];
+    // A record that cannot be an invoice is not asked about: it is listed as not exported,
+    // and its export fails with its reason.
+    if (InvoiceDefect(invoice)) {
       state.lookup = LogLookup::kNotHeld;
       continue;
     }
     std::string error;
-    const InvoiceRecord& added = list.back();
-    state.lookup = logSession->FindEntry(added.fpdm, added.fphm, added.fpstate, state.upTime,
-                                         state.upSeq, &error);
-    if (state.lookup == LogLookup::kFailed) listing->logError = std::move(error);
+    state.lookup = logSession.FindEntry(invoice.fpdm, invoice.fphm, invoice.fpstate, state.upTime,
+                                        state.upSeq, &error);
+    if (state.lookup == LogLookup::kFailed) {
+      // The log is not asked again: each further call could wait seconds for a lock, and the
+      // rows say their state is unknown.
+      listing->logError = std::move(error);
+      break;
+    }
   }
   return {};
 }

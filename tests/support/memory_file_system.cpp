@@ -12,7 +12,12 @@ NewFileResult MemoryFileSystem::WriteNewFileWithoutDirectoryFlush(const std::str
                                                                   std::string_view bytes,
                                                                   std::string* errorText) {
   std::string existing;
-  if (ReadWholeFile(dir + "/" + finalName, &existing) == ReadResult::kRead) {
+  bool takenAway;
+  {
+    std::lock_guard lock(mutex);
+    takenAway = filesTakenAway;
+  }
+  if (!takenAway && ReadWholeFile(dir + "/" + finalName, &existing) == ReadResult::kRead) {
     std::lock_guard lock(mutex);
     calls.push_back("write-unflushed " + dir + "/" + finalName + " failed");
     if (errorText != nullptr) *errorText = "File exists";
@@ -107,6 +112,11 @@ void MemoryFileSystem::StopFailing() {
   std::lock_guard lock(mutex);
   failingPart.reset();
   flushFailure.reset();
+}
+
+void MemoryFileSystem::TakeFilesAway() {
+  std::lock_guard lock(mutex);
+  filesTakenAway = true;
 }
 
 void MemoryFileSystem::StaleTemporaryFiles(size_t count) {

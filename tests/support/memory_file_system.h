@@ -58,6 +58,9 @@ class MemoryFileSystem : public FileSystem {
   // fails with `errorText` (the file is kept, unflushed, as on a disk), until StopFailing.
   void FailDirectoryFlushes(const std::string& errorText = "Input/output error");
   void StopFailing();
+  // From now on every file is taken away once written, as an upload client that moves each
+  // file out of the folder at once: no name is ever found taken.
+  void TakeFilesAway();
   // What RemoveStaleTemporaryFiles reports from now on.
   void StaleTemporaryFiles(size_t count);
 
@@ -96,6 +99,7 @@ class MemoryFileSystem : public FileSystem {
   std::string failureText;
   std::optional<std::string> flushFailure;
   size_t staleTemporaryFiles = 0;
+  bool filesTakenAway = false;
   std::vector<std::string> calls;
   bool hold = false;
   bool holding = false;
