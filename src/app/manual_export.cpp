@@ -124,27 +124,15 @@ ExportTally RunManualExport(const ManualExportPlan& plan, const InvoiceExporter&
       const int row = plan.rows[static_cast<size_t>(i)];
       std::string upTime;
       std::string upSeq;
-      // A record that cannot be an invoice fails in the exporter with its own reason; the log
-      // is not asked about it, so it cannot blame the log.
-      if (!batch.Stopped() && !InvoiceDefect(invoice)) {
-        std::string error;
-        switch (session.FindEntry(invoice.fpdm, invoice.fphm, invoice.fpstate, upTime, upSeq,
-                                  &error)) {
-          case LogLookup::kHeld:
-            if (plan.allowRepeat) break;
-            ++batch.Tally().foundExported;
-            updates.push_back({row, upTime, upSeq});
-            continue;
-          case LogLookup::kFailed:
-            // Counted as left undone, with the rest.
-            batch.StopForLog(error);
-            continue;
-          case LogLookup::kNotHeld:
-            break;
-        }
-      }
+      // In place before the invoice is queued: queuing it may export the group at once.
       queuedRows.push_back(row);
-      batch.Add({&invoice, std::move(upSeq)});
+      const LogLookup lookup = batch.AddUnlessLogged(invoice, plan.allowRepeat, &upTime, &upSeq);
+      if (lookup == LogLookup::kNotHeld) continue;
+      queuedRows.pop_back();
+      if (lookup == LogLookup::kHeld) {
+        ++batch.Tally().foundExported;
+        updates.push_back({row, std::move(upTime), std::move(upSeq)});
+      }
     }
     batch.Flush();
     if (rowsDone && !updates.empty()) rowsDone(std::exchange(updates, {}));
