@@ -57,16 +57,18 @@ class MemoryFiles : public kelvane::FileSystem {
   std::map<std::string, std::string> files;
 };
 
-// A program directory for the upload log, on a memory file system where there is one.
+// A program directory for the upload log, on a memory file system where there is one,
+// removed at exit (so never destroyed before that).
 const std::string& ProgramDir() {
-  static const std::string dir = [] {
+  static const std::string* dir = [] {
     const std::filesystem::path base =
         std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     const std::filesystem::path path = base / ("kelvane-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path);
-    return path.string() + "/";
+    std::atexit([] { std::filesystem::remove_all(ProgramDir()); });
+    return new std::string(path.string() + "/");
   }();
-  return dir;
+  return *dir;
 }
 
 // The code, number and sequence in an export file's name: its last three parts.
