@@ -101,11 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFiles files;
   const kelvane::InvoiceExporter exporter(files, "/out",
                                           [] { return kelvane::LocalTime{2024, 3, 15, 9, 0, 0}; });
-  const kelvane::ExportTally tally =
-      kelvane::ExportPendingInvoices(invoices, [] { return true; }, log, exporter);
+  const kelvane::ExportTally tally = kelvane::ExportPendingInvoices(
+      invoices, [] { return true; }, log, exporter);
 
   size_t exportable = 0;
-  for (const kelvane::InvoiceRecord& invoice : invoices) exportable += !kelvane::InvoiceDefect(invoice);
+  for (const kelvane::InvoiceRecord& invoice : invoices) {
+    exportable += kelvane::InvoiceDefect(invoice) ? 0 : 1;
+  }
   // Counts equal files, and every invoice is either written or failed with its reason.
   Check(!tally.LogUnusable());
   Check(static_cast<size_t>(tally.exported) == files.files.size());
@@ -133,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Everything is logged in its state now: a second pass writes nothing.
   const size_t written = files.files.size();
-  const kelvane::ExportTally again =
-      kelvane::ExportPendingInvoices(invoices, [] { return true; }, log, exporter);
+  const kelvane::ExportTally again = kelvane::ExportPendingInvoices(
+      invoices, [] { return true; }, log, exporter);
   Check(again.exported == 0 && files.files.size() == written);
   return 0;
 }

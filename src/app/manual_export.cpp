@@ -174,9 +174,9 @@ Outcome ExportListed(InvoiceListView& view, const InvoiceList& invoices, bool al
                      const Clock& clock, const BatchControl& control) {
   std::optional<ManualExportPlan> plan = PlanManualExport(view, invoices, allowRepeat, clock);
   if (!plan) return {};
-  ExportTally tally = RunManualExport(
-      *plan, exporter, log, control,
-      [&](std::vector<RowUpdate> rows) { MarkExportedRows(view, rows); });
+  ExportTally tally =
+      RunManualExport(*plan, exporter, log, control,
+                      [&](std::vector<RowUpdate> rows) { MarkExportedRows(view, rows); });
   Outcome outcome = CloseManualExport(std::move(tally), exporter.OutputDir());
   messages.Show(outcome.message);
   return outcome;

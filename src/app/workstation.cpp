@@ -342,12 +342,10 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
       if (shared->progress)
         backgroundTask.Post([shared, done, total] { shared->progress(done, total); });
     };
-    *tally = RunManualExport(*batch, exporter, uploadLog, control,
-                             [this](std::vector<RowUpdate> rows) {
-                               backgroundTask.Post([this, rows = std::move(rows)] {
-                                 MarkExportedRows(listView, rows);
-                               });
-                             });
+    *tally =
+        RunManualExport(*batch, exporter, uploadLog, control, [this](std::vector<RowUpdate> rows) {
+          backgroundTask.Post([this, rows = std::move(rows)] { MarkExportedRows(listView, rows); });
+        });
     // Free for the next export before this one is told to have ended.
     lock.reset();
   };
@@ -358,9 +356,9 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
   };
   if (!backgroundTask.Start(std::move(work), std::move(finish))) {
     // No thread to spare: the export runs here, as the terminal's does.
-    ExportTally done = RunManualExport(
-        *batch, exporter, uploadLog, {},
-        [&](std::vector<RowUpdate> rows) { MarkExportedRows(listView, rows); });
+    ExportTally done =
+        RunManualExport(*batch, exporter, uploadLog, {},
+                        [&](std::vector<RowUpdate> rows) { MarkExportedRows(listView, rows); });
     Outcome outcome = CloseManualExport(std::move(done), exporter.OutputDir());
     messages.Show(outcome.message);
     if (shared->finished) shared->finished(outcome);

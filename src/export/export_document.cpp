@@ -253,8 +253,9 @@ GroupResult InvoiceExporter::ExportGroup(std::span<const ExportItem> items, LogS
         written.push_back(i);
         break;
       case NewFileResult::kNameTaken:
-        result.error = Gbk("输出文件夹里已有同名文件 ") + fileName +
-                       Gbk("，它属于另一张发票或另一次导出，没有覆盖它；请核对并移走该文件后再导出");
+        result.error =
+            Gbk("输出文件夹里已有同名文件 ") + fileName +
+            Gbk("，它属于另一张发票或另一次导出，没有覆盖它；请核对并移走该文件后再导出");
         break;
       case NewFileResult::kFailed:
         break;

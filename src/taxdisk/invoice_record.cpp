@@ -106,8 +106,7 @@ bool IsDate(std::string_view date) {
   const std::string_view year = date.substr(0, first);
   const std::string_view month = date.substr(first + 1, second - first - 1);
   const std::string_view day = date.substr(second + 1);
-  if (!IsDigits(year) || !IsDigits(month) || !IsDigits(day) || month.size() > 2 ||
-      day.size() > 2) {
+  if (!IsDigits(year) || !IsDigits(month) || !IsDigits(day) || month.size() > 2 || day.size() > 2) {
     return false;
   }
   const int m = std::stoi(std::string(month));

@@ -90,8 +90,8 @@ std::string StateWord(const std::string& fpstate);
 
 // Why a decoded record cannot be an invoice, in GBK words for the clerk, or nothing when it
 // can: its code or number is not all digits, its state is not "00" to "04", or its issue date
-// is no date (YYYY-MM-DD, month and day of one or two digits). Such a record (a device that shifted or garbled its answer) must not
-// become an export file, nor be looked up in the upload log.
+// is no date (YYYY-MM-DD, month and day of one or two digits). Such a record (a device that shifted
+// or garbled its answer) must not become an export file, nor be looked up in the upload log.
 std::optional<std::string> InvoiceDefect(const InvoiceRecord& record);
 
 // Decodes one invoice's items, in the disk's order, into `out`: blanks trimmed, dates and

@@ -218,9 +218,7 @@ bool UploadLog::ListEntries(const std::string& codeFilter, const std::string& nu
   }
 }
 
-std::string LogSession::PendingPath() const {
-  return log.databasePath + kPendingExportsSuffix;
-}
+std::string LogSession::PendingPath() const { return log.databasePath + kPendingExportsSuffix; }
 
 bool LogSession::NotePendingExports(std::span<const PendingExport> exports,
                                     std::string* errorText) {

@@ -123,8 +123,7 @@ class LogSession {
 
   // Notes `exports` as pending, durably, in place of any earlier note. Call it before their
   // files are written; false, when the note could not be written, says not to write them.
-  bool NotePendingExports(std::span<const PendingExport> exports,
-                          std::string* errorText = nullptr);
+  bool NotePendingExports(std::span<const PendingExport> exports, std::string* errorText = nullptr);
 
   // Settles a note that an ended export left (it was killed, or could not record its rows):
   // each noted export whose row the log does not hold at that sequence in that state, and

@@ -145,8 +145,8 @@ TEST_F(ManualExport, WhatTheLogHoldsWhenTheTurnComesDecides) {
   };
   const Case cases[] = {
       {"never logged", "", "00", false, "11_1_01;", "已导出|2024-03-06 10:20:30|01", "00 01"},
-      {"exported by another export meanwhile", "00 01", "00", false, "",
-       "已导出|<logged>|01", "00 01"},
+      {"exported by another export meanwhile", "00 01", "00", false, "", "已导出|<logged>|01",
+       "00 01"},
       {"exported by another repeat meanwhile, repeat asked for", "00 02", "00", true, "11_1_03;",
        "已导出|2024-03-06 10:20:30|03", "00 03"},
       {"exported as 00 and voided since: the void takes the next number", "00 01", "03", false,
@@ -171,8 +171,8 @@ TEST_F(ManualExport, WhatTheLogHoldsWhenTheTurnComesDecides) {
     std::string upTime;
     std::string upSeq;
     fresh.Log().FindEntry("11", "1", "", upTime, upSeq);
-    Outcome outcome = ExportListed(rows, listed, c.allowRepeat, exporter, fresh.Log(), shown,
-                                   TestTime);
+    Outcome outcome =
+        ExportListed(rows, listed, c.allowRepeat, exporter, fresh.Log(), shown, TestTime);
     EXPECT_TRUE(outcome.Succeeded());
     EXPECT_EQ(Written(files), c.written);
     std::string expectedShown = c.shown;
@@ -261,8 +261,9 @@ TEST_F(ManualExport, TheHeadlineSaysHowTheBatchEnded) {
     SCOPED_TRACE(c.what);
     files.StopFailing();
     files.ClearWrites();
-    ASSERT_TRUE(RunOnLog(logPath, "DROP TRIGGER IF EXISTS refuseInsert;"
-                                  "DROP TRIGGER IF EXISTS refuseUpdate; DELETE FROM Uplog"));
+    ASSERT_TRUE(RunOnLog(logPath,
+                         "DROP TRIGGER IF EXISTS refuseInsert;"
+                         "DROP TRIGGER IF EXISTS refuseUpdate; DELETE FROM Uplog"));
     view.rows.clear();
     invoices.clear();
     Add("11", "1", "未导出");

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "memory_file_system.h"
 #include "platform/code_page.h"
 #include "stand_in_disk.h"
 #include "uplog/create_upload_log.h"
-#include "memory_file_system.h"
 #include "workstation_test_support.h"
 
 namespace kelvane {
@@ -173,8 +173,12 @@ TEST_F(WorkstationQueryTest, EachFailureStopsWithItsMessageAndLeavesTheListAlone
 // none of it goes out.
 TEST_F(WorkstationQueryTest, AnAutomaticPassWhoseQueryFailsExportsNothing) {
   MemoryFileSystem files;
-  Workstation own{stand.ProgramDir(), view,    messages,
-                  prompt,             uiThread, TestNow,
+  Workstation own{stand.ProgramDir(),
+                  view,
+                  messages,
+                  prompt,
+                  uiThread,
+                  TestNow,
                   WorkstationOptions{.fileSystem = &files, .outputDir = "/out"}};
   prompt.workstation = &own;
   ASSERT_TRUE(own.BindLibrary().Succeeded());

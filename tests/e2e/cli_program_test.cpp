@@ -191,7 +191,8 @@ TEST_F(CliProgramTest, TwoExportsAtOnceNeverGiveOneNumberTwice) {
       }
     }
     std::vector<std::string> files;
-    for (const std::string& name : ExportFiles()) files.push_back(name.substr(name.rfind("_", name.rfind("_") - 1)));
+    for (const std::string& name : ExportFiles())
+      files.push_back(name.substr(name.rfind("_", name.rfind("_") - 1)));
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, expected);
     // Each row shows the export that really happened: the last number of every invoice.

@@ -1,8 +1,8 @@
 // The crash test's export process. Until it is killed it exports the test invoices again and
 // again in groups, each with the sequence that follows its logged one, as a repeated manual
-// export does, after recording what earlier runs left unrecorded; it prints "ready" once it is set up, so that the test can time the kill from
-// there. With "complete" it runs one automatic pass instead, after removing what killed
-// exports left, and ends: 0 when the pass did all it had to.
+// export does, after recording what earlier runs left unrecorded; it prints "ready" once it is set
+// up, so that the test can time the kill from there. With "complete" it runs one automatic pass
+// instead, after removing what killed exports left, and ends: 0 when the pass did all it had to.
 //
 // usage: e2e_export_child PROGRAM_DIR OUTPUT_DIR RUN [complete]
 

@@ -172,8 +172,8 @@ TEST(ExportBatch, WhatAKilledGroupLeftIsRecordedByTheNextBatch) {
     std::vector<PendingExport> noted;
     for (int i = 0; i < 3; ++i) {
       const InvoiceRecord& invoice = run.invoices[static_cast<size_t>(i)];
-      noted.push_back({{invoice.fpdm, invoice.fphm, "00", "01"},
-                       ExportFileName(invoice, TestTime(), "01")});
+      noted.push_back(
+          {{invoice.fpdm, invoice.fphm, "00", "01"}, ExportFileName(invoice, TestTime(), "01")});
     }
     // Noted but never written: the kill came before its file.
     const InvoiceRecord& unwritten = run.invoices[3];

@@ -324,9 +324,8 @@ TEST(ExportInvoice, RefusesFieldsThatWouldLeadOutOfTheOutputDirectory) {
         << record.fpdm;
     // A code or number that is no digits says so; a seller's number that climbs out is
     // refused as a name.
-    EXPECT_EQ(error, record.nsrsbh == climbing.nsrsbh
-                         ? "Invalid argument"
-                         : *InvoiceDefect(record));
+    EXPECT_EQ(error,
+              record.nsrsbh == climbing.nsrsbh ? "Invalid argument" : *InvoiceDefect(record));
     EXPECT_TRUE(run.files.Files().empty());
     EXPECT_EQ(run.log.Row(record.fpdm, record.fphm), "none");
   }

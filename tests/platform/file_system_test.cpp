@@ -48,14 +48,14 @@ TEST(WriteNewFile, NeverReplacesAFileThatIsThere) {
     NewFileResult result;
   };
   const Case cases[] = {
-    {"a free name", nullptr, "a.xml", NewFileResult::kWritten},
-    {"the same name", "a.xml", "a.xml", NewFileResult::kNameTaken},
+      {"a free name", nullptr, "a.xml", NewFileResult::kWritten},
+      {"the same name", "a.xml", "a.xml", NewFileResult::kNameTaken},
 #ifdef _WIN32
-    {"a name that differs in case", "a.xml", "A.XML", NewFileResult::kNameTaken},
+      {"a name that differs in case", "a.xml", "A.XML", NewFileResult::kNameTaken},
 #else
-    {"a name that differs in case", "a.xml", "A.XML", NewFileResult::kWritten},
+      {"a name that differs in case", "a.xml", "A.XML", NewFileResult::kWritten},
 #endif
-    {"a directory's name", "", "sub", NewFileResult::kNameTaken},
+      {"a directory's name", "", "sub", NewFileResult::kNameTaken},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -159,8 +159,8 @@ TEST(DeviceText, DelimitersAreFoundWhateverBytesComeBefore) {
 }
 
 // One invoice's items with its code, number, state, issue date and void date.
-std::string InvoiceItems(const std::string& fphm, const std::string& state,
-                         const std::string& kprq, const std::string& zfrq = "00000000") {
+std::string InvoiceItems(const std::string& fphm, const std::string& state, const std::string& kprq,
+                         const std::string& zfrq = "00000000") {
   std::vector<std::string> items(kDiskItemsPerInvoice);
   items[25] = state;
   items[26] = "3300231130";
