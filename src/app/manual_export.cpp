@@ -12,20 +12,34 @@
 namespace kelvane {
 namespace {
 
+// The first line of the closing message: how the batch ended.
+std::string Headline(const ExportTally& tally) {
+  if (tally.cancelled > 0) return Gbk("导出已取消");
+  const int notDone = tally.failed + tally.unrecorded + tally.left;
+  if (notDone == 0) return Gbk("导出完毕");
+  return Gbk(tally.exported == 0 ? "导出失败，没有导出任何发票" : "导出未全部完成");
+}
+
 // The message that closes a batch that was to write something.
 MessageBoxText ClosingMessage(const ExportTally& tally, const std::string& outputDir) {
   if (tally.exported + tally.failed + tally.unrecorded + tally.left + tally.cancelled == 0) {
-    return {Gbk("所有发票之前都已经进行过导出，无须重复导出"), Gbk("提示")};
+    return {Gbk(tally.foundExported > 0 ? "所有发票都已由另一个导出写出，无须重复导出"
+                                        : "所有发票之前都已经进行过导出，无须重复导出"),
+            Gbk("提示")};
   }
-  std::string text = Gbk(tally.cancelled > 0 ? "导出已取消" : "导出完毕") + Gbk("\n已导出") +
-                     std::to_string(tally.exported) + Gbk("张发票，文件在 ") +
-                     Utf8ToGbk(outputDir).value_or(outputDir);
+  const std::string dir = Utf8ToGbk(outputDir).value_or(outputDir);
+  std::string text = Headline(tally) + Gbk("\n已导出") + std::to_string(tally.exported) +
+                     Gbk("张发票，文件在 ") + dir;
+  if (tally.foundExported > 0) {
+    text += Gbk("\n有") + std::to_string(tally.foundExported) +
+            Gbk("张发票在此期间已由另一个导出写出，没有重复导出");
+  }
   if (tally.failed > 0) {
-    text += Gbk("\n有") + std::to_string(tally.failed) + Gbk("张发票未能写入：") + tally.firstError;
+    text += Gbk("\n有") + std::to_string(tally.failed) + Gbk("张发票未能导出：") + tally.firstError;
   }
   if (tally.unrecorded > 0) {
     text += Gbk("\n有") + std::to_string(tally.unrecorded) +
-            Gbk("张发票的文件已写入，但未能记入上传日志：") + tally.logError;
+            Gbk("张发票的文件已写入，但未能记入上传日志，下次导出时补记：") + tally.logError;
   }
   if (tally.left > 0) {
     text += Gbk("\n上传日志无法使用，另有") + std::to_string(tally.left) + Gbk("张发票未导出");
@@ -51,6 +65,7 @@ std::optional<ManualExportPlan> PlanManualExport(const InvoiceListView& view,
   static const std::string exported = ExportedText();
   static const std::string notExported = NotExportedText();
   ManualExportPlan plan;
+  plan.allowRepeat = allowRepeat;
   plan.batchTime = TimeStampText(clock());
   ExportTally& tally = plan.tally;
   for (int row = 0; row < rowCount; ++row) {
@@ -68,8 +83,7 @@ std::optional<ManualExportPlan> PlanManualExport(const InvoiceListView& view,
       tally.CountLeft(Gbk("上传日志无法读取，导出状态未知"));
       continue;
     }
-    plan.items.push_back({&invoices[static_cast<size_t>(row)],
-                          wasExported ? view.CellText(row, kExportSequenceColumn) : "0"});
+    plan.invoices.push_back(&invoices[static_cast<size_t>(row)]);
     plan.rows.push_back(row);
   }
   return plan;
@@ -78,23 +92,24 @@ std::optional<ManualExportPlan> PlanManualExport(const InvoiceListView& view,
 ExportTally RunManualExport(const ManualExportPlan& plan, const InvoiceExporter& exporter,
                             const UploadLog& log, const BatchControl& control,
                             const std::function<void(std::vector<RowUpdate>)>& rowsDone) {
-  const int total = static_cast<int>(plan.items.size());
-  int done = 0;
+  const int total = static_cast<int>(plan.invoices.size());
   LogSession session(log);
   const std::function<bool()> cancelled = [&control] {
     return control.cancelled && control.cancelled();
   };
+  // The rows of the invoices handed to the batch, in the order handed; and the rows to mark
+  // once the group under way is done.
+  std::vector<int> queuedRows;
+  size_t reported = 0;
+  std::vector<RowUpdate> updates;
   ExportBatch batch(
       exporter, session,
       [&](std::span<const ExportItem> items, std::span<const ItemResult> results) {
-        std::vector<RowUpdate> updates;
         for (size_t i = 0; i < results.size(); ++i) {
           if (results[i].result != ExportResult::kExported) continue;
-          updates.push_back({plan.rows[static_cast<size_t>(done) + i], results[i].newSequence});
+          updates.push_back({queuedRows[reported + i], plan.batchTime, results[i].newSequence});
         }
-        done += static_cast<int>(items.size());
-        if (rowsDone && !updates.empty()) rowsDone(std::move(updates));
-        if (control.progress) control.progress(done, total);
+        reported += items.size();
       },
       cancelled);
   if (control.progress && total > 0) control.progress(0, total);
@@ -104,8 +119,24 @@ ExportTally RunManualExport(const ManualExportPlan& plan, const InvoiceExporter&
       break;
     }
     const int end = std::min(total, next + static_cast<int>(kExportGroupSize));
-    for (int i = next; i < end; ++i) batch.Add(plan.items[static_cast<size_t>(i)]);
+    for (int i = next; i < end; ++i) {
+      const InvoiceRecord& invoice = *plan.invoices[static_cast<size_t>(i)];
+      const int row = plan.rows[static_cast<size_t>(i)];
+      std::string upTime;
+      std::string upSeq;
+      // In place before the invoice is queued: queuing it may export the group at once.
+      queuedRows.push_back(row);
+      const LogLookup lookup = batch.AddUnlessLogged(invoice, plan.allowRepeat, &upTime, &upSeq);
+      if (lookup == LogLookup::kNotHeld) continue;
+      queuedRows.pop_back();
+      if (lookup == LogLookup::kHeld) {
+        ++batch.Tally().foundExported;
+        updates.push_back({row, std::move(upTime), std::move(upSeq)});
+      }
+    }
     batch.Flush();
+    if (rowsDone && !updates.empty()) rowsDone(std::exchange(updates, {}));
+    if (control.progress) control.progress(batch.Tally().Handled(), total);
   }
   // With what the plan passed over and left undone.
   ExportTally tally = std::move(batch.Tally());
@@ -115,13 +146,12 @@ ExportTally RunManualExport(const ManualExportPlan& plan, const InvoiceExporter&
   return tally;
 }
 
-void MarkExportedRows(InvoiceListView& view, std::span<const RowUpdate> rows,
-                      const std::string& batchTime) {
+void MarkExportedRows(InvoiceListView& view, std::span<const RowUpdate> rows) {
   static const std::string exported = ExportedText();
   for (const RowUpdate& update : rows) {
     view.SetCellText(update.row, kExportedColumn, exported);
-    view.SetCellText(update.row, kExportTimeColumn, batchTime);
-    view.SetCellText(update.row, kExportSequenceColumn, update.newSequence);
+    view.SetCellText(update.row, kExportTimeColumn, update.time);
+    view.SetCellText(update.row, kExportSequenceColumn, update.sequence);
   }
 }
 
@@ -144,9 +174,9 @@ Outcome ExportListed(InvoiceListView& view, const InvoiceList& invoices, bool al
                      const Clock& clock, const BatchControl& control) {
   std::optional<ManualExportPlan> plan = PlanManualExport(view, invoices, allowRepeat, clock);
   if (!plan) return {};
-  ExportTally tally = RunManualExport(
-      *plan, exporter, log, control,
-      [&](std::vector<RowUpdate> rows) { MarkExportedRows(view, rows, plan->batchTime); });
+  ExportTally tally =
+      RunManualExport(*plan, exporter, log, control,
+                      [&](std::vector<RowUpdate> rows) { MarkExportedRows(view, rows); });
   Outcome outcome = CloseManualExport(std::move(tally), exporter.OutputDir());
   messages.Show(outcome.message);
   return outcome;

@@ -34,55 +34,64 @@ std::string UnknownStateText();  // "未知": the upload log could not be read
 
 // What a press of the export button is to do, read from the list view.
 struct ManualExportPlan {
-  std::vector<ExportItem> items;  // the invoices to export, in list order
-  std::vector<int> rows;          // the list row of each of them
-  ExportTally tally;              // the rows passed over, and those left undone
-  std::string batchTime;          // shown in the rows exported
+  std::vector<const InvoiceRecord*> invoices;  // the invoices to export, in list order
+  std::vector<int> rows;                       // the list row of each of them
+  bool allowRepeat = false;                    // rows exported already go again
+  ExportTally tally;                           // the rows passed over, and those left undone
+  std::string batchTime;                       // shown in the rows exported
 };
 
-// A row that was exported, as its cells are to show it.
+// A row to mark exported, as its cells are to show it.
 struct RowUpdate {
   int row = 0;
-  std::string newSequence;
+  std::string time;
+  std::string sequence;
 };
 
 // How a running batch is told of its progress and asked whether to go on; either may be empty.
 struct BatchControl {
-  // After each group: how many of the invoices to export have been handled, of how many.
+  // After each group: how many of the invoices to export have been dealt with (written,
+  // failed, or found exported by another export meanwhile: what the closing message counts),
+  // of how many.
   std::function<void(int done, int total)> progress;
   // Asked before each invoice; true ends the batch there, once the files written are recorded.
   std::function<bool()> cancelled;
 };
 
 // Reads the rows (user-interface thread). Row i of `view` shows entry i of `invoices`; the
-// view alone says whether a row counts as exported. Every row marked "未导出" is to be
-// exported with sequence "01" (with `allowRepeat`, rows marked "已导出" too, with their shown
-// sequence plus one). A row whose state is unknown is not exported, as it may have gone out
-// already, nor is anything after it. Nothing when the list is empty or does not match
-// `invoices` in length: the command then ends silently. The batch time is taken once from
-// `clock`.
+// view says which rows the clerk asks for: every row marked "未导出" (with `allowRepeat`,
+// rows marked "已导出" too). A row whose state is unknown is not exported, as it may have
+// gone out already, nor is anything after it. Nothing when the list is empty or does not
+// match `invoices` in length: the command then ends silently. The batch time is taken once
+// from `clock`.
 std::optional<ManualExportPlan> PlanManualExport(const InvoiceListView& view,
                                                  const InvoiceList& invoices, bool allowRepeat,
                                                  const Clock& clock);
 
 // Exports the plan's invoices in groups on one connection to `log`, touching no port, so any
-// thread may run it. After each group `rowsDone` receives the rows whose files were written
-// and recorded, then `control.progress` is told. Nothing is tried after the upload log has
-// failed, or after `control.cancelled` said so (after the invoice under way); what was done
-// stays done. Returns the count.
+// thread may run it; call it while this program directory's exports take turns (the export
+// lock is held). What the list showed may be old by now: each invoice's state and sequence
+// come from the log as it is when its group's turn comes. An invoice the log holds in its
+// state is passed over and its row shows that export (unless repeats are allowed); any other
+// is exported with the sequence after the one the log holds for it ("01" when none). After
+// each group `rowsDone` receives the rows to mark, then `control.progress` is told. Nothing
+// is tried after the upload log has failed, or after `control.cancelled` said so (after the
+// invoice under way); what was done stays done. Returns the count.
 ExportTally RunManualExport(const ManualExportPlan& plan, const InvoiceExporter& exporter,
                             const UploadLog& log, const BatchControl& control,
                             const std::function<void(std::vector<RowUpdate>)>& rowsDone);
 
-// Marks exported rows (user-interface thread): "已导出", the batch time and the new sequence.
-void MarkExportedRows(InvoiceListView& view, std::span<const RowUpdate> rows,
-                      const std::string& batchTime);
+// Marks rows exported (user-interface thread): "已导出", the time and the sequence.
+void MarkExportedRows(InvoiceListView& view, std::span<const RowUpdate> rows);
 
-// The batch's outcome with the message that closes it, captioned "提示": "导出完毕" (or
-// "导出已取消") with how many invoices were exported and where, how many files could not be
-// written and why, what the log's failure left undone and what the cancel did; a warning when
-// nothing was exported. Fails with kUploadLogUnusable once the log failed, else with
-// kExportCancelled when cancelled, else with kFileNotWritten when a file was not written.
+// The batch's outcome with the message that closes it, captioned "提示". Its headline says
+// how it ended: "导出完毕" only when every invoice asked for was exported (or found exported),
+// "导出已取消", "导出未全部完成" when some failed, "导出失败" when none was written; then how
+// many invoices were exported and where, how many were found exported by another export, how
+// many files could not be written and why, what the log's failure left undone and what the
+// cancel did. A warning when nothing was exported. Fails with kUploadLogUnusable once the log
+// failed, else with kExportCancelled when cancelled, else with kFileNotWritten when a file
+// was not written.
 Outcome CloseManualExport(ExportTally tally, const std::string& outputDir);
 
 // All steps on the calling thread, the user-interface thread: the export button. The message

@@ -14,14 +14,6 @@
 namespace kelvane {
 namespace {
 
-// Blank voided forms never become invoices.
-constexpr std::string_view kBlankVoided = "02";
-
-bool IssuedOrVoidedOn(const InvoiceRecord& record, const std::string& day) {
-  if (record.kprq == day) return true;
-  return (record.fpstate == "03" || record.fpstate == "04") && record.zfrq == day;
-}
-
 // The end of a query that nobody asked for a password that the disk accepted. The desktop
 // program says nothing then; a script is told in these words.
 Outcome PasswordCancelled() {
@@ -249,29 +241,30 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
                 Gbk("没有查询到对应的发票信息，信息代码[") + DeviceCodeText(result) + "]", result);
   }
 
-  const std::string today = automatic ? RecordDate(selection.dateTo) : std::string();
-  InvoiceTextReader reader(invoices);
   InvoiceList& list = listing->invoices;
-  list.reserve(reader.InvoicesLeft());
-  if (!automatic) listing->states.reserve(reader.InvoicesLeft());
-  InvoiceRecord record;
+  list = ListedInvoices(invoices, automatic ? RecordDate(selection.dateTo) : std::string());
+  if (automatic) return {};
   // The export states of all rows come from one connection, closed when the query ends.
-  std::optional<LogSession> logSession;
-  if (!automatic) logSession.emplace(uploadLog);
-  while (reader.Next(&record)) {
-    if (automatic && !IssuedOrVoidedOn(record, today)) continue;
-    if (record.fpstate == kBlankVoided) continue;
-    list.push_back(std::move(record));
-    if (automatic) continue;
-    ExportState& state = listing->states.emplace_back();
-    // After one failure the log is not asked again: each further call could wait seconds for
-    // a lock, and the rows say their state is unknown.
-    if (listing->logError) continue;
+  LogSession logSession(uploadLog);
+  listing->states.resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    ExportState& state = listing->states[i];
+    const InvoiceRecord& invoice = list[i];
+    // A record that cannot be an invoice is not asked about: it is listed as not exported,
+    // and its export fails with its reason.
+    if (InvoiceDefect(invoice)) {
+      state.lookup = LogLookup::kNotHeld;
+      continue;
+    }
     std::string error;
-    const InvoiceRecord& added = list.back();
-    state.lookup = logSession->FindEntry(added.fpdm, added.fphm, added.fpstate, state.upTime,
-                                         state.upSeq, &error);
-    if (state.lookup == LogLookup::kFailed) listing->logError = std::move(error);
+    state.lookup = logSession.FindEntry(invoice.fpdm, invoice.fphm, invoice.fpstate, state.upTime,
+                                        state.upSeq, &error);
+    if (state.lookup == LogLookup::kFailed) {
+      // The log is not asked again: each further call could wait seconds for a lock, and the
+      // rows say their state is unknown.
+      listing->logError = std::move(error);
+      break;
+    }
   }
   return {};
 }
@@ -377,12 +370,10 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
       if (shared->progress)
         backgroundTask.Post([shared, done, total] { shared->progress(done, total); });
     };
-    *tally = RunManualExport(*batch, exporter, uploadLog, control,
-                             [this, batch](std::vector<RowUpdate> rows) {
-                               backgroundTask.Post([this, batch, rows = std::move(rows)] {
-                                 MarkExportedRows(listView, rows, batch->batchTime);
-                               });
-                             });
+    *tally =
+        RunManualExport(*batch, exporter, uploadLog, control, [this](std::vector<RowUpdate> rows) {
+          backgroundTask.Post([this, rows = std::move(rows)] { MarkExportedRows(listView, rows); });
+        });
     // Free for the next export before this one is told to have ended.
     lock.reset();
   };
@@ -391,9 +382,9 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
   };
   if (!backgroundTask.Start(std::move(work), std::move(finish))) {
     // No thread to spare: the export runs here, as the terminal's does.
-    ExportTally done = RunManualExport(
-        *batch, exporter, uploadLog, {},
-        [&](std::vector<RowUpdate> rows) { MarkExportedRows(listView, rows, batch->batchTime); });
+    ExportTally done =
+        RunManualExport(*batch, exporter, uploadLog, {},
+                        [&](std::vector<RowUpdate> rows) { MarkExportedRows(listView, rows); });
     EndExport(CloseManualExport(std::move(done), exporter.OutputDir()), shared->finished);
   }
   return true;
@@ -457,6 +448,9 @@ void Workstation::ExitProgram() {
 
 Outcome Workstation::AutoExportPass() {
   Outcome outcome = InvoiceQuery(InvoiceSelection::Automatic(CompactDateText(clock())));
+  // The list is then the last query's, maybe the clerk's own of other days: a pass exports
+  // only what its own query found today, and the next pass asks again.
+  if (!outcome.Succeeded()) return outcome;
   const int listed = outcome.listed;
   // Never waited for: a pass that waits could not be stopped, and the next one comes soon.
   FileLock lock(exportLockPath);
@@ -465,13 +459,12 @@ Outcome Workstation::AutoExportPass() {
     return locked;
   }
   fileSystem.RemoveStaleTemporaryFiles(exporter.OutputDir());
-  // A query that failed leaves the list of the last one, whose invoices the log mostly holds.
   ExportTally tally = ExportPendingInvoices(
       invoiceList, [this] { return autoMode.load(); }, uploadLog, exporter);
-  if (outcome.Succeeded() && tally.LogUnusable()) {
+  if (tally.LogUnusable()) {
     outcome = Failed(Failure::kUploadLogUnusable,
                      Gbk("上传日志无法使用，本次自动导出未完成：") + tally.logError);
-  } else if (outcome.Succeeded() && tally.failed > 0) {
+  } else if (tally.failed > 0) {
     outcome = Failed(Failure::kFileNotWritten, Gbk("有") + std::to_string(tally.failed) +
                                                    Gbk("张发票未能写入：") + tally.firstError);
   }

@@ -176,10 +176,11 @@ class Workstation {
   // The tray's "退出": ends the worker after its pass, waiting as SwitchToManual does, then
   // releases and unloads the library. The window's own end is the front end's.
   void ExitProgram();
-  // One pass of the automatic worker: today's query, then each invoice of the list that
-  // the upload log does not hold in its state is exported, while automatic mode lasts (a
-  // query that fails leaves the list of the last one). Shows nothing but the locked-disk
-  // message. The outcome is the query's failure, if any, else kUploadLogUnusable or
+  // One pass of the automatic worker: today's query, then each invoice it found (issued or
+  // voided today) that the upload log does not hold in its state is exported, while
+  // automatic mode lasts. A pass whose query failed exports nothing: the list is then an
+  // older query's, perhaps the clerk's. Shows nothing but the locked-disk message. The
+  // outcome is the query's failure, if any, else kUploadLogUnusable or
   // kFileNotWritten, with the counts of the export step; kExportBusy when another export
   // was under way, and then the pass exports nothing and leaves it to the next.
   Outcome AutoExportPass();

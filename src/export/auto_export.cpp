@@ -17,27 +17,11 @@ ExportTally ExportPendingInvoices(const InvoiceList& invoices,
   for (const InvoiceRecord& invoice : invoices) {
     // Asked before every invoice, so that leaving automatic mode stops a pass at the next one.
     if (!stillAutomatic()) continue;
-    // After one failure the log is not asked again: each further call could wait seconds for
-    // a lock, and an invoice whose entry cannot be read may have gone out already.
-    if (batch.Stopped()) {
-      batch.Add({&invoice, {}});
-      continue;
-    }
     std::string upTime;
-    // FindEntry leaves upSeq alone when the log has no row, and an empty text gives "01".
     std::string upSeq;
-    std::string error;
-    switch (session.FindEntry(invoice.fpdm, invoice.fphm, invoice.fpstate, upTime, upSeq, &error)) {
-      case LogLookup::kHeld:
-        ++batch.Tally().skipped;
-        continue;
-      case LogLookup::kFailed:
-        batch.StopForLog(error);
-        continue;
-      case LogLookup::kNotHeld:
-        break;
+    if (batch.AddUnlessLogged(invoice, false, &upTime, &upSeq) == LogLookup::kHeld) {
+      ++batch.Tally().skipped;
     }
-    batch.Add({&invoice, std::move(upSeq)});
   }
   batch.Flush();
   return std::move(batch.Tally());

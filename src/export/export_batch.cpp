@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "taxdisk/invoice_record.h"
+
 namespace kelvane {
 
 ExportBatch::ExportBatch(const InvoiceExporter& invoiceExporter, LogSession& logSession,
@@ -11,6 +13,10 @@ ExportBatch::ExportBatch(const InvoiceExporter& invoiceExporter, LogSession& log
       groupDone(std::move(done)),
       stopRequested(std::move(stop)) {
   queued.reserve(kExportGroupSize);
+  // What a killed export wrote and never recorded is recorded before anything new is
+  // written, so no more than one group's files ever stand in the folder without their rows.
+  std::string error;
+  if (!exporter.SettlePendingExports(log, &error)) StopForLog(error);
 }
 
 void ExportBatch::Add(ExportItem item) {
@@ -20,6 +26,32 @@ void ExportBatch::Add(ExportItem item) {
   }
   queued.push_back(std::move(item));
   if (queued.size() >= kExportGroupSize) Flush();
+}
+
+LogLookup ExportBatch::AddUnlessLogged(const InvoiceRecord& invoice, bool repeat,
+                                       std::string* upTime, std::string* upSeq) {
+  // After one failure the log is not asked again: each further call could wait seconds for a
+  // lock. A record that cannot be an invoice is not asked about, so it cannot blame the log.
+  if (Stopped() || InvoiceDefect(invoice)) {
+    Add({&invoice, {}});
+    return LogLookup::kNotHeld;
+  }
+  std::string error;
+  const LogLookup lookup =
+      log.FindEntry(invoice.fpdm, invoice.fphm, invoice.fpstate, *upTime, *upSeq, &error);
+  switch (lookup) {
+    case LogLookup::kHeld:
+      if (!repeat) return lookup;
+      break;
+    case LogLookup::kFailed:
+      StopForLog(error);
+      return lookup;
+    case LogLookup::kNotHeld:
+      break;
+  }
+  // FindEntry leaves upSeq alone when the log has no row, and an empty text gives "01".
+  Add({&invoice, *upSeq});
+  return LogLookup::kNotHeld;
 }
 
 void ExportBatch::Flush() {

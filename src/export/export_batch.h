@@ -11,10 +11,9 @@
 
 #include "export/export_document.h"
 #include "export/export_tally.h"
+#include "uplog/upload_log.h"
 
 namespace kelvane {
-
-class LogSession;
 
 class ExportBatch {
  public:
@@ -22,7 +21,9 @@ class ExportBatch {
   using GroupDone =
       std::function<void(std::span<const ExportItem> items, std::span<const ItemResult> results)>;
 
-  // The exporter and the session must outlive the batch. `stopRequested`, when given, is asked
+  // The exporter and the session must outlive the batch. The exports that an ended batch
+  // left pending are settled first (InvoiceExporter::SettlePendingExports); when the log
+  // fails there, the batch is stopped before it starts. `stopRequested`, when given, is asked
   // before each file but the first of a group: once it says so, the group's other invoices
   // count as cancelled, and what was written is recorded.
   ExportBatch(const InvoiceExporter& exporter, LogSession& log, GroupDone groupDone = nullptr,
@@ -32,6 +33,15 @@ class ExportBatch {
   // kExportGroupSize invoices. Once the batch has stopped the item is not exported: it counts
   // as left undone when the upload log failed, as not written when the directory did.
   void Add(ExportItem item);
+  // Queues `invoice` unless the log holds it in its current state (and `repeat` is false).
+  // The log is asked now, so what another export did meanwhile counts, and the export takes
+  // the sequence after the logged one ("01" when none). kNotHeld: queued; kHeld: passed over,
+  // with the logged export's time and sequence in `upTime` and `upSeq`; kFailed: the log
+  // failed, the batch stops and the invoice counts as left undone. A record that cannot be an
+  // invoice, and any invoice once the batch has stopped, is queued without asking the log: it
+  // then fails with its own reason, or counts as not done.
+  LogLookup AddUnlessLogged(const InvoiceRecord& invoice, bool repeat, std::string* upTime,
+                            std::string* upSeq);
   // Exports the invoices queued, if any.
   void Flush();
   // The upload log failed outside the batch (a lookup): the invoices queued and those added

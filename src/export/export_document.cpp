@@ -66,6 +66,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // after it, and a control byte gives a name that no reader takes whole.
 bool IsSafeFileName(const InvoiceRecord& record, const std::string& fileName) {
   if (fileName.find_first_of(std::string_view("/\0", 2)) != std::string::npos) return false;
+  // Tabs and line breaks too: the note of pending exports holds the name on one line.
+  for (unsigned char c : fileName) {
+    if (c < 0x20) return false;
+  }
   for (const std::string* field : {&record.nsrsbh, &record.zgswjg_dm, &record.fpdm, &record.fphm}) {
     if (WellFormedText(*field) != *field) return false;
   }
@@ -78,6 +82,30 @@ bool IsForbiddenControl(unsigned char c) { return c < 0x20 && c != '\t' && c != 
 // A byte that may follow a GBK lead byte.
 bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFE); }
 
+// True when a byte 0x80 stands where a character begins: Windows' code page 936 reads it as
+// the euro sign, which GBK readers refuse.
+bool HasEuroByte(std::string_view field) {
+  for (size_t i = 0; i < field.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(field[i]);
+    if (c == 0x80) return true;
+    if (c > 0x80) ++i;
+  }
+  return false;
+}
+
+// True when `bytes` is the export file of `pending`: a whole document holding its code,
+// number and flag.
+bool IsExportFileOf(const std::string& bytes, const PendingExport& pending) {
+  const ExportRecord& record = pending.record;
+  const auto holds = [&bytes](std::string_view element, std::string_view value) {
+    const std::string text =
+        "<" + std::string(element) + ">" + std::string(value) + "</" + std::string(element) + ">";
+    return bytes.find(text) != std::string::npos;
+  };
+  return bytes.ends_with("</taxML>\r\n") && holds("fpdm", record.fpdm) &&
+         holds("fphm", record.fphm) && holds("fpbz", ExportFlag(record.fpState));
+}
+
 }  // namespace
 
 std::string WellFormedText(std::string_view field) {
@@ -88,7 +116,9 @@ std::string WellFormedText(std::string_view field) {
     controls |= IsForbiddenControl(c);
   }
   // The usual field: plain text, or GBK that the code page takes whole.
-  if (!controls && (!highBytes || GbkToUtf8(field))) return std::string(field);
+  if (!controls && (!highBytes || (GbkToUtf8(field) && !HasEuroByte(field)))) {
+    return std::string(field);
+  }
   std::string text;
   text.reserve(field.size());
   for (size_t i = 0; i < field.size(); ++i) {
@@ -175,30 +205,63 @@ GroupResult InvoiceExporter::ExportGroup(std::span<const ExportItem> items, LogS
   // writes below, so the outcome here is not looked at.
   fileSystem.CreateDirectory(outputDir);
   const LocalTime exportDate = clock();
-  std::vector<size_t> written;
+  std::vector<PendingExport> pending(items.size());
+  std::vector<PendingExport> noted;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0 && stopRequested && stopRequested()) {
-      for (size_t rest = i; rest < items.size(); ++rest) {
-        results[rest].result = ExportResult::kNotTried;
-      }
-      break;
-    }
     const InvoiceRecord& record = *items[i].record;
     ItemResult& result = results[i];
     result.newSequence = NewSequence(items[i].previousSequence);
-    const std::string fileName = ExportFileName(record, exportDate, result.newSequence);
-    if (!IsSafeFileName(record, fileName)) {
+    pending[i] = {{record.fpdm, record.fphm, record.fpstate, result.newSequence},
+                  ExportFileName(record, exportDate, result.newSequence)};
+    if (std::optional<std::string> defect = InvoiceDefect(record)) {
+      result.error = std::move(*defect);
+    } else if (!IsSafeFileName(record, pending[i].fileName)) {
       result.error = std::generic_category().message(EINVAL);
-      continue;
+    } else {
+      noted.push_back(pending[i]);
     }
+  }
+  if (noted.empty()) return group;
+  std::string error;
+  // Noted before any file is written, so that a file of the group is never left in the
+  // folder without the next export knowing of it.
+  if (!log.NotePendingExports(noted, &error)) {
+    for (ItemResult& result : results) {
+      if (!result.error.empty()) continue;
+      result.result = ExportResult::kLogUnusable;
+      result.error = error;
+    }
+    return group;
+  }
+  std::vector<size_t> written;
+  bool first = true;
+  for (size_t i = 0; i < items.size(); ++i) {
+    ItemResult& result = results[i];
+    if (!result.error.empty()) continue;
+    if (!first && stopRequested && stopRequested()) {
+      for (size_t rest = i; rest < items.size(); ++rest) {
+        if (results[rest].error.empty()) results[rest].result = ExportResult::kNotTried;
+      }
+      break;
+    }
+    first = false;
+    const std::string& fileName = pending[i].fileName;
     // The declaration names GBK, so the bytes held are the bytes of the file.
-    if (fileSystem.WriteFileWithoutDirectoryFlush(outputDir, fileName, BuildExportDocument(record),
-                                                  &result.error)) {
-      written.push_back(i);
+    switch (fileSystem.WriteNewFileWithoutDirectoryFlush(
+        outputDir, fileName, BuildExportDocument(*items[i].record), &result.error)) {
+      case NewFileResult::kWritten:
+        written.push_back(i);
+        break;
+      case NewFileResult::kNameTaken:
+        result.error =
+            Gbk("输出文件夹里已有同名文件 ") + fileName +
+            Gbk("，它属于另一张发票或另一次导出，没有覆盖它；请核对并移走该文件后再导出");
+        break;
+      case NewFileResult::kFailed:
+        break;
     }
   }
   if (written.empty()) return group;
-  std::string error;
   // A name that a crash could still take away must not be recorded as exported.
   if (!fileSystem.FlushDirectory(outputDir, &error)) {
     for (size_t i : written) results[i].error = error;
@@ -207,16 +270,25 @@ GroupResult InvoiceExporter::ExportGroup(std::span<const ExportItem> items, LogS
   }
   std::vector<ExportRecord> rows;
   rows.reserve(written.size());
-  for (size_t i : written) {
-    const InvoiceRecord& record = *items[i].record;
-    rows.push_back({record.fpdm, record.fphm, record.fpstate, results[i].newSequence});
-  }
+  for (size_t i : written) rows.push_back(pending[i].record);
   const bool recorded = log.RecordExports(rows, &error);
   for (size_t i : written) {
     results[i].result = recorded ? ExportResult::kExported : ExportResult::kNotRecorded;
     if (!recorded) results[i].error = error;
   }
   return group;
+}
+
+std::optional<int> InvoiceExporter::SettlePendingExports(LogSession& log,
+                                                         std::string* errorText) const {
+  return log.SettlePendingExports(
+      [this](const PendingExport& pending) {
+        std::string bytes;
+        return fileSystem.ReadWholeFile(outputDir + "/" + pending.fileName, &bytes) ==
+                   ReadResult::kRead &&
+               IsExportFileOf(bytes, pending);
+      },
+      errorText);
 }
 
 }  // namespace kelvane

@@ -35,7 +35,8 @@ const char* ExportElementName(int pos);
 // `field` as text that a GBK XML document can hold whatever the device handed over: a
 // control byte (0x01-0x1F but tab, line feed and carriage return) becomes a space, and a byte
 // that does not begin a GBK character that the code page knows (a lone lead byte, a lead byte
-// whose pair is invalid, 0x80, 0xFF) is dropped, the byte after it judged on its own. Valid
+// whose pair is invalid, 0x80 (which Windows' code page 936 alone takes for the euro sign),
+// 0xFF) is dropped, the byte after it judged on its own. Valid
 // text comes back unchanged.
 std::string WellFormedText(std::string_view field);
 
@@ -55,6 +56,7 @@ enum class ExportResult {
   kFileNotWritten,  // no file, or none made durable, and nothing recorded
   kNotRecorded,     // the file written, but the upload log holds no row for it
   kNotTried,        // left alone, as the batch was told to stop before it
+  kLogUnusable,     // nothing written, as the upload log could not note the export first
 };
 
 // One invoice to export, and the sequence that its last export had.
@@ -92,19 +94,28 @@ class InvoiceExporter {
   // The file system must outlive the exporter. `dir` has no trailing "/".
   InvoiceExporter(FileSystem& files, std::string dir, Clock now = LocalNow);
 
-  // Exports `items` (at most kExportGroupSize) as one group. Each file is built, written
-  // under a temporary name, flushed and renamed over its final name (replacing a file of
-  // that name); then the directory is flushed once, and then the rows of all files written
-  // are recorded in one transaction of `log`. So an invoice counts as exported only when its
-  // file and its row are both durable. Results come in the order of `items`:
-  // kFileNotWritten for a file that could not be written, or whose name a field would take
-  // out of the directory or holds a byte that WellFormedText would change, and for every
-  // file of the group when the directory could not be flushed; kNotRecorded for every file
-  // written when the rows could not be recorded. `stopRequested`, when given, is asked before
-  // each file but the first: once it says so, the rest are kNotTried, and the files written so
-  // far are made durable and recorded as above.
+  // Exports `items` (at most kExportGroupSize) as one group. The group's exports are noted
+  // as pending beside the log; each file is built, written under a temporary name, flushed
+  // and renamed to its final name, which must be free: a file already there under that name
+  // (another invoice's, or an earlier export's) is never replaced. Then the directory is
+  // flushed once, and then the rows of all files written are recorded in one transaction of
+  // `log`. So an invoice counts as exported only when its file and its row are both durable.
+  // Results come in the order of `items`: kFileNotWritten for a record that cannot be an
+  // invoice (InvoiceDefect), a name taken, a file that could not be written, or whose name a
+  // field would take out of the directory or holds a byte that WellFormedText would change,
+  // and for every file of the group when the directory could not be flushed; kNotRecorded
+  // for every file written when the rows could not be recorded; kLogUnusable for every
+  // invoice when the pending exports could not be noted. `stopRequested`, when given, is
+  // asked before each file but the first: once it says so, the rest are kNotTried, and the
+  // files written so far are made durable and recorded as above.
   GroupResult ExportGroup(std::span<const ExportItem> items, LogSession& log,
                           const std::function<bool()>& stopRequested = nullptr) const;
+
+  // Records the exports that an earlier group noted as pending and wrote into this directory
+  // but never recorded (it was killed, or the log failed it): a noted file counts when it
+  // stands under its name and holds that invoice's code, number and flag. How many were
+  // recorded; nothing when the log failed, with the reason in `errorText`.
+  std::optional<int> SettlePendingExports(LogSession& log, std::string* errorText) const;
 
   const std::string& OutputDir() const { return outputDir; }
 

@@ -18,6 +18,12 @@ struct ExportTally {
   int left = 0;            // invoices not tried, as the upload log could not be used
   std::string logError;    // GBK: why the upload log could not be used
   int cancelled = 0;       // invoices not tried, as the batch was told to stop
+  // Invoices asked for that the upload log held in their state when their turn came: another
+  // export wrote them since they were listed.
+  int foundExported = 0;
+
+  // Invoices the batch has dealt with: written (recorded or not), failed, or found exported.
+  int Handled() const { return exported + failed + unrecorded + foundExported; }
 
   // True once the upload log has failed the batch; the rest of it is left undone, as an
   // export that cannot be recorded would be written again by the next one.
@@ -38,6 +44,9 @@ struct ExportTally {
         break;
       case ExportResult::kNotTried:
         ++cancelled;
+        break;
+      case ExportResult::kLogUnusable:
+        CountLeft(error);
         break;
     }
   }

@@ -24,9 +24,14 @@ class SystemFileSystem : public FileSystem {
                         std::string_view bytes, std::string* errorText) override {
     return kelvane::WriteFileDurably(dir, finalName, bytes, errorText);
   }
-  bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
-                                      std::string_view bytes, std::string* errorText) override {
-    return kelvane::WriteFileWithoutDirectoryFlush(dir, finalName, bytes, errorText);
+  NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
+                                                  const std::string& finalName,
+                                                  std::string_view bytes,
+                                                  std::string* errorText) override {
+    return kelvane::WriteNewFileWithoutDirectoryFlush(dir, finalName, bytes, errorText);
+  }
+  ReadResult ReadWholeFile(const std::string& path, std::string* bytes) override {
+    return kelvane::ReadWholeFile(path, bytes);
   }
   bool FlushDirectory(const std::string& dir, std::string* errorText) override {
     return kelvane::FlushDirectory(dir, errorText);

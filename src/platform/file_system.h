@@ -74,6 +74,24 @@ bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& f
                                     std::string_view bytes, std::string* errorText,
                                     FileAccess access = FileAccess::kKeep);
 
+// What became of a write that must not replace a file.
+enum class NewFileResult {
+  kWritten,    // the file stands under its final name
+  kNameTaken,  // a file of that name was there already, and is left as it was
+  kFailed,     // nothing written, for the reason given
+};
+
+// WriteFileWithoutDirectoryFlush for a file that must not replace another: when the final
+// name is taken (on Windows also by a name that differs only in letter case, as the system
+// compares them) nothing is written and the result is kNameTaken, with the system's reason.
+// The check and the rename are one step, so two writers of one name cannot both succeed.
+NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
+                                                const std::string& finalName,
+                                                std::string_view bytes, std::string* errorText);
+
+// Removes the file at `path`. True when it is gone afterwards, also when it was not there.
+bool RemoveFile(const std::string& path, std::string* errorText);
+
 // Makes the directory's entries (the renames and creations in it so far) durable: fsync of
 // the directory on POSIX, where a file system that cannot flush a directory (EINVAL) counts
 // as done. On Windows a no-op that returns true: MoveFileEx with MOVEFILE_WRITE_THROUGH
@@ -115,8 +133,11 @@ class FileSystem {
   virtual ~FileSystem() = default;
   virtual bool WriteFileDurably(const std::string& dir, const std::string& finalName,
                                 std::string_view bytes, std::string* errorText) = 0;
-  virtual bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
-                                              std::string_view bytes, std::string* errorText) = 0;
+  virtual NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
+                                                          const std::string& finalName,
+                                                          std::string_view bytes,
+                                                          std::string* errorText) = 0;
+  virtual ReadResult ReadWholeFile(const std::string& path, std::string* bytes) = 0;
   virtual bool FlushDirectory(const std::string& dir, std::string* errorText) = 0;
   virtual bool CreateDirectory(const std::string& path) = 0;
   virtual size_t RemoveStaleTemporaryFiles(const std::string& dir) = 0;

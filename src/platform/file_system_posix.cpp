@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,9 +88,23 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   return result;
 }
 
-bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
-                                    std::string_view bytes, std::string* errorText,
-                                    FileAccess access) {
+namespace {
+
+// Renames `from` to `to` unless `to` exists, in one step; errno EEXIST when it does.
+bool RenameWithoutReplacing(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // A file system without the flag: a hard link, too, is made only under a free name.
+  if (::link(from, to) != 0) return false;
+  ::unlink(from);
+  return true;
+}
+
+// The durable write of both kinds: `replace` says whether a file of the final name may be
+// replaced; `nameTaken` is set when it was not, for that reason.
+bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalName,
+                               std::string_view bytes, std::string* errorText, FileAccess access,
+                               bool replace, bool* nameTaken) {
   if (dir.empty() || !IsPlainFileName(finalName)) {
     SetError(errorText, EINVAL);
     return false;
@@ -106,7 +121,7 @@ bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& f
   if (ownerOnly) {
     // The umask may have taken bits away, never added any; fchmod makes it exact.
     ok = ::fchmod(fd, 0600) == 0;
-  } else {
+  } else if (replace) {
     struct stat existing {};
     ok = ::stat(finalPath.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode) ||
          ::fchmod(fd, existing.st_mode & 07777) == 0;
@@ -117,9 +132,11 @@ bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& f
     ok = false;
     error = errno;
   }
-  if (ok && ::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
+  if (ok && !(replace ? ::rename(tempPath.c_str(), finalPath.c_str()) == 0
+                      : RenameWithoutReplacing(tempPath.c_str(), finalPath.c_str()))) {
     ok = false;
     error = errno;
+    if (nameTaken != nullptr) *nameTaken = !replace && error == EEXIST;
   }
   if (!ok) {
     ::unlink(tempPath.c_str());
@@ -127,6 +144,31 @@ bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& f
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
+                                    std::string_view bytes, std::string* errorText,
+                                    FileAccess access) {
+  return WriteThroughTemporaryFile(dir, finalName, bytes, errorText, access, true, nullptr);
+}
+
+NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
+                                                const std::string& finalName,
+                                                std::string_view bytes, std::string* errorText) {
+  bool nameTaken = false;
+  if (WriteThroughTemporaryFile(dir, finalName, bytes, errorText, FileAccess::kKeep, false,
+                                &nameTaken)) {
+    return NewFileResult::kWritten;
+  }
+  return nameTaken ? NewFileResult::kNameTaken : NewFileResult::kFailed;
+}
+
+bool RemoveFile(const std::string& path, std::string* errorText) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  SetError(errorText, errno);
+  return false;
 }
 
 bool FlushDirectory(const std::string& dir, std::string* errorText) {

@@ -92,9 +92,13 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   return result;
 }
 
-bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
-                                    std::string_view bytes, std::string* errorText,
-                                    FileAccess /*access: the directory's inherited rules*/) {
+namespace {
+
+// The durable write of both kinds: `replace` says whether a file of the final name may be
+// replaced; `nameTaken` is set when it was not, for that reason.
+bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalName,
+                               std::string_view bytes, std::string* errorText, bool replace,
+                               bool* nameTaken) {
   if (dir.empty() || !IsPlainFileName(finalName)) {
     SetWindowsError(errorText, ERROR_INVALID_NAME);
     return false;
@@ -117,11 +121,15 @@ bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& f
     error = ::GetLastError();
   }
   // MOVEFILE_WRITE_THROUGH: the call returns once the rename is on the disk, which makes
-  // the directory's flush of POSIX unnecessary here.
-  if (ok && !::MoveFileExW(tempPath.c_str(), finalPath->c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // the directory's flush of POSIX unnecessary here. Without MOVEFILE_REPLACE_EXISTING the
+  // system refuses a taken name, compared as it compares names (letter case aside).
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (ok && !::MoveFileExW(tempPath.c_str(), finalPath->c_str(), flags)) {
     ok = false;
     error = ::GetLastError();
+    if (nameTaken != nullptr) {
+      *nameTaken = !replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
+    }
   }
   if (!ok) {
     ::DeleteFileW(tempPath.c_str());
@@ -129,6 +137,37 @@ bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& f
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
+                                    std::string_view bytes, std::string* errorText,
+                                    FileAccess /*access: the directory's inherited rules*/) {
+  return WriteThroughTemporaryFile(dir, finalName, bytes, errorText, true, nullptr);
+}
+
+NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
+                                                const std::string& finalName,
+                                                std::string_view bytes, std::string* errorText) {
+  bool nameTaken = false;
+  if (WriteThroughTemporaryFile(dir, finalName, bytes, errorText, false, &nameTaken)) {
+    return NewFileResult::kWritten;
+  }
+  return nameTaken ? NewFileResult::kNameTaken : NewFileResult::kFailed;
+}
+
+bool RemoveFile(const std::string& path, std::string* errorText) {
+  std::optional<std::wstring> widePath = WidePath(path);
+  if (!widePath) {
+    SetWindowsError(errorText, ERROR_INVALID_NAME);
+    return false;
+  }
+  if (::DeleteFileW(widePath->c_str())) return true;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+  SetWindowsError(errorText, error);
+  return false;
 }
 
 bool FlushDirectory(const std::string& /*dir*/, std::string* /*errorText*/) {

@@ -1,5 +1,8 @@
 #include "taxdisk/device_text.h"
 
+#include <set>
+#include <utility>
+
 namespace kelvane {
 namespace {
 
@@ -71,6 +74,23 @@ bool InvoiceTextReader::Next(InvoiceRecord* record) {
     }
   }
   return DecodeDiskFields(items, record);
+}
+
+InvoiceList ListedInvoices(std::string_view answer, const std::string& day) {
+  InvoiceTextReader reader(answer);
+  InvoiceList list;
+  list.reserve(reader.InvoicesLeft());
+  std::set<std::pair<std::string, std::string>> listed;
+  InvoiceRecord record;
+  while (reader.Next(&record)) {
+    const bool voided = record.fpstate == "03" || record.fpstate == "04";
+    if (!day.empty() && record.kprq != day && !(voided && record.zfrq == day)) continue;
+    // Blank voided forms never become invoices.
+    if (record.fpstate == "02") continue;
+    if (!listed.emplace(record.fpdm, record.fphm).second) continue;
+    list.push_back(std::move(record));
+  }
+  return list;
 }
 
 }  // namespace kelvane

@@ -50,4 +50,10 @@ class InvoiceTextReader {
   std::array<std::string_view, kDiskItemsPerInvoice> items;
 };
 
+// The invoices of a query's answer that the program lists, in text order: blank voided forms
+// ("02") are passed over, and so is an invoice (code and number) that the answer names again;
+// when `day` (YYYY-MM-DD, as records hold dates) is not empty, only the invoices issued on it,
+// or voided on it ("03", "04"), are kept.
+InvoiceList ListedInvoices(std::string_view answer, const std::string& day);
+
 }  // namespace kelvane

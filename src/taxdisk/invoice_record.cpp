@@ -88,6 +88,51 @@ std::string StateWord(const std::string& fpstate) {
   return kWords[fpstate[1] - '0'];
 }
 
+namespace {
+
+bool IsDigits(std::string_view text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return !text.empty();
+}
+
+// A date as records hold it: four digits of year, then month and day of one or two digits
+// each, joined by '-'.
+bool IsDate(std::string_view date) {
+  const size_t first = date.find('-');
+  const size_t second = first == std::string_view::npos ? first : date.find('-', first + 1);
+  if (first != 4 || second == std::string_view::npos) return false;
+  const std::string_view year = date.substr(0, first);
+  const std::string_view month = date.substr(first + 1, second - first - 1);
+  const std::string_view day = date.substr(second + 1);
+  if (!IsDigits(year) || !IsDigits(month) || !IsDigits(day) || month.size() > 2 || day.size() > 2) {
+    return false;
+  }
+  const int m = std::stoi(std::string(month));
+  const int d = std::stoi(std::string(day));
+  return m >= 1 && m <= 12 && d >= 1 && d <= 31;
+}
+
+}  // namespace
+
+std::optional<std::string> InvoiceDefect(const InvoiceRecord& record) {
+  const char* defect = nullptr;
+  if (!IsDigits(record.fpdm)) {
+    defect = "发票代码不是数字";
+  } else if (!IsDigits(record.fphm)) {
+    defect = "发票号码不是数字";
+  } else if (StateWord(record.fpstate).empty()) {
+    defect = "发票状态不是00至04";
+  } else if (!IsDate(record.kprq)) {
+    defect = "开票日期不是日期";
+  } else {
+    return std::nullopt;
+  }
+  return Gbk(defect) + Gbk("，税控盘返回的这条记录不能作为发票导出；请核对税控盘里的这张发票，"
+                           "或请技术支持检查税控盘");
+}
+
 bool DecodeDiskFields(std::span<const std::string_view> items, InvoiceRecord* out) {
   if (items.size() != kDiskItemsPerInvoice) return false;
   InvoiceRecord record;

@@ -4,6 +4,7 @@
 // export elements and kept in export order, and the decoding of the disk's items into it.
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -86,6 +87,12 @@ std::string RecordDate(std::string_view diskDate);
 // The word shown for a state code, in GBK: "正票", "负票", "空白作废", "正票作废" or
 // "负票作废" for "00" to "04"; empty for any other code.
 std::string StateWord(const std::string& fpstate);
+
+// Why a decoded record cannot be an invoice, in GBK words for the clerk, or nothing when it
+// can: its code or number is not all digits, its state is not "00" to "04", or its issue date
+// is no date (YYYY-MM-DD, month and day of one or two digits). Such a record (a device that shifted
+// or garbled its answer) must not become an export file, nor be looked up in the upload log.
+std::optional<std::string> InvoiceDefect(const InvoiceRecord& record);
 
 // Decodes one invoice's items, in the disk's order, into `out`: blanks trimmed, dates and
 // times reshaped, zero void date and time emptied, the issuing unit copied from the

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "uplog/sqlite_connection.h"
 #include "uplog/stored_text.h"
 
@@ -152,7 +154,12 @@ bool LogSession::RecordExports(std::span<const ExportRecord> records, std::strin
       return false;
     }
   }
-  if (db->Execute("COMMIT")) return true;
+  if (db->Execute("COMMIT")) {
+    // A note that stays (the removal failed) names rows that are recorded: the next export
+    // finds them so and records nothing again.
+    RemoveFile(PendingPath(), nullptr);
+    return true;
+  }
   std::string reason = Reason(*db);
   // A commit that failed may leave the transaction open (a busy database); nothing of it
   // stays.
@@ -209,6 +216,67 @@ bool UploadLog::ListEntries(const std::string& codeFilter, const std::string& nu
     auto& [fpState, fpdm, fphm, upTime] = *row;
     consumer(LogEntry{std::move(fpState), std::move(fpdm), std::move(fphm), std::move(upTime)});
   }
+}
+
+std::string LogSession::PendingPath() const { return log.databasePath + kPendingExportsSuffix; }
+
+bool LogSession::NotePendingExports(std::span<const PendingExport> exports,
+                                    std::string* errorText) {
+  std::string note;
+  for (const PendingExport& pending : exports) {
+    const ExportRecord& record = pending.record;
+    for (const std::string* text :
+         {&record.fpdm, &record.fphm, &record.fpState, &record.upSeq, &pending.fileName}) {
+      note.append(*text).push_back(text == &pending.fileName ? '\n' : '\t');
+    }
+  }
+  const PathParts parts = SplitPath(PendingPath());
+  return WriteFileDurably(parts.dir, parts.name, note, errorText);
+}
+
+std::optional<int> LogSession::SettlePendingExports(
+    const std::function<bool(const PendingExport& pending)>& fileStands, std::string* errorText) {
+  std::string note;
+  switch (ReadWholeFile(PendingPath(), &note)) {
+    case ReadResult::kMissing:
+      return 0;
+    case ReadResult::kFailed:
+      Fail(errorText, Gbk("上传日志旁未记完的导出清单无法读取：") +
+                          Utf8ToGbk(PendingPath()).value_or(PendingPath()));
+      return std::nullopt;
+    case ReadResult::kRead:
+      break;
+  }
+  std::vector<ExportRecord> unrecorded;
+  std::string_view rest = note;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    std::array<std::string, 5> fields;
+    size_t count = 0;
+    for (; count < fields.size() && !line.empty(); ++count) {
+      const size_t tab = count + 1 < fields.size() ? line.find('\t') : std::string_view::npos;
+      fields[count] = line.substr(0, tab);
+      line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
+    }
+    // A line cut short by a crash while the note was written cannot be, as the note is
+    // written whole; anything else is not ours, and is passed over.
+    if (count != fields.size()) continue;
+    std::string upTime;
+    std::string upSeq;
+    const LogLookup lookup = FindEntry(fields[0], fields[1], fields[2], upTime, upSeq, errorText);
+    if (lookup == LogLookup::kFailed) return std::nullopt;
+    if (lookup == LogLookup::kHeld && upSeq == fields[3]) continue;
+    PendingExport pending{{fields[0], fields[1], fields[2], fields[3]}, fields[4]};
+    if (fileStands(pending)) unrecorded.push_back(std::move(pending.record));
+  }
+  if (unrecorded.empty()) {
+    RemoveFile(PendingPath(), nullptr);
+    return 0;
+  }
+  if (!RecordExports(unrecorded, errorText)) return std::nullopt;
+  return static_cast<int>(unrecorded.size());
 }
 
 }  // namespace kelvane

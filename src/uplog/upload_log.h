@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -37,6 +38,18 @@ struct ExportRecord {
   std::string fpState;
   std::string upSeq;
 };
+
+// An export about to be written: its row, and the name of its file in the output directory.
+// No text holds a tab or a line break.
+struct PendingExport {
+  ExportRecord record;
+  std::string fileName;
+};
+
+// Beside the log, "Uplog.mdb.pending" notes the exports of the group under way before their
+// files are written, and is removed once their rows are recorded; so what an export killed
+// in between wrote without recording is known to the next one.
+inline constexpr char kPendingExportsSuffix[] = ".pending";
 
 class LogSession;
 class SqliteConnection;
@@ -104,14 +117,29 @@ class LogSession {
                       std::string& upTime, std::string& upSeq, std::string* errorText = nullptr);
 
   // Records every export of `records` in one transaction, with one time taken now, each as
-  // UploadLog::RecordExport does: all rows are written, or none.
+  // UploadLog::RecordExport does: all rows are written, or none. Once they are, the exports
+  // noted as pending are done, and the note goes.
   bool RecordExports(std::span<const ExportRecord> records, std::string* errorText = nullptr);
+
+  // Notes `exports` as pending, durably, in place of any earlier note. Call it before their
+  // files are written; false, when the note could not be written, says not to write them.
+  bool NotePendingExports(std::span<const PendingExport> exports, std::string* errorText = nullptr);
+
+  // Settles a note that an ended export left (it was killed, or could not record its rows):
+  // each noted export whose row the log does not hold at that sequence in that state, and
+  // whose file `fileStands` says is there and is that export's, is recorded; then the note
+  // goes. Returns how many were recorded, or nothing when the log failed (the note then stays
+  // for the next try).
+  std::optional<int> SettlePendingExports(
+      const std::function<bool(const PendingExport& pending)>& fileStands,
+      std::string* errorText = nullptr);
 
  private:
   // Opens the connection unless it is open, and prepares `statement` unless it is prepared.
   bool Prepare(std::unique_ptr<SqliteStatement>& statement, const char* sql,
                std::string* errorText);
   bool WriteRow(const ExportRecord& record, const std::string& upTime, std::string* errorText);
+  std::string PendingPath() const;
 
   const UploadLog& log;
   std::unique_ptr<SqliteConnection> db;

@@ -83,8 +83,10 @@ TEST_F(AutoExportWorkerTest, EachPassOfTheWorkerIsToldAndTheModeIsKeptWhenAsked)
 }
 
 TEST_F(AutoExportWorkerTest, SwitchingToAutomaticAgainStartsNoSecondWorker) {
-  // A log that forgets makes every pass write every file again, so each shows whose it was.
+  // A log that forgets makes every pass write every file again (each taken away by the upload
+  // client at once), so each shows whose it was.
   ASSERT_TRUE(RunOnLog(stand.Program().File("Uplog.mdb"), kLogForgetsEveryRow));
+  files.TakeFilesAway();
   workstation->SwitchToAutomatic();
   workstation->SwitchToAutomatic();
   ASSERT_TRUE(files.WaitForWrites(3, kPatience));

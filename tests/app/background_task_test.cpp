@@ -109,7 +109,8 @@ TEST_F(BackgroundExportTest, ACancelEndsTheExportAfterTheInvoiceUnderWayAndKeeps
   EXPECT_EQ(RowsExported(), 1);
   EXPECT_EQ(view.rows[0][4], Gbk("已导出"));
   EXPECT_EQ(view.rows[1][4], Gbk("未导出"));
-  EXPECT_EQ(progress, (std::vector<std::string>{"0/40", "16/40"}));
+  // The progress ends where the message counts: one invoice, not the group it began.
+  EXPECT_EQ(progress, (std::vector<std::string>{"0/40", "1/40"}));
   EXPECT_EQ(shown.Shown().back(),
             Message("导出已取消\n已导出1张发票，文件在 /out\n因取消，另有39张发票未导出", "提示"));
   // What was written stays logged: the next export takes the rest.

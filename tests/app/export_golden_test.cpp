@@ -1,6 +1,6 @@
 // Whole export files, byte for byte, from a fixture disk in the stand-in's format through the
 // Workstation's query and both kinds of export: a red invoice, a voided one, markup to
-// escape, empty fields, a seven-character date and an empty tax office code.
+// escape, empty fields, an invoice of the day before with an empty tax office code.
 
 #include <gtest/gtest.h>
 #ifdef KELVANE_HAVE_LIBXML2
@@ -104,7 +104,7 @@ TEST_F(ExportGoldenTest, ManualExportAndItsRepeats) {
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{done});
   ExpectFiles({{"00000001", "01"}, {"00000002", "01"}, {"00000003", "01"}, {"00000004", "01"}});
 
-  // Repeats take the sequence the row shows, whatever the log says.
+  // Repeats take the sequence the log holds, whatever the row shows.
   view.rows[2][6] = "";
   view.rows[3][6] = "99";
   workstation.ExportListed(true);
@@ -115,14 +115,15 @@ TEST_F(ExportGoldenTest, ManualExportAndItsRepeats) {
                {"00000004", "01"},
                {"00000001", "02"},
                {"00000002", "02"},
-               {"00000004", "100"}});
+               {"00000003", "02"},
+               {"00000004", "02"}});
   std::vector<std::string> sequences;
   for (const Row& row : view.rows) sequences.push_back(row[6]);
-  EXPECT_EQ(sequences, (std::vector<std::string>{"02", "02", "01", "100"}));
+  EXPECT_EQ(sequences, (std::vector<std::string>{"02", "02", "02", "02"}));
 }
 
 TEST_F(ExportGoldenTest, TheAutomaticPassExportsTodaysInvoicesAndTheVoidedOneAgain) {
-  // 00000003 went out before it was voided today; the fourth invoice's date is no day.
+  // 00000003 went out before it was voided today; the fourth was issued the day before.
   workstation.Log().RecordExport(kFixtureCode, "00000003", "00", "01");
   workstation.SwitchToAutomatic();
   workstation.AutoExportPass();
@@ -189,7 +190,7 @@ TEST(ExportGoldenFiles, ParseWithLibxml2AndCarryTheDecodedFields) {
         {"zfrq", "2024-03-15"},
         {"zfsj", "16:00:00"},
         {"zfr", "赵六"}}},
-      {"00000004", {{"kprq", "2024031"}, {"kpsj", "93000"}, {"dh", ""}, {"zgswjg_dm", ""}}},
+      {"00000004", {{"kprq", "2024-03-14"}, {"kpsj", "93000"}, {"dh", ""}, {"zgswjg_dm", ""}}},
   };
   for (const Expected& c : cases) {
     SCOPED_TRACE(c.fphm);

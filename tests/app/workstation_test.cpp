@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "memory_file_system.h"
 #include "platform/code_page.h"
 #include "stand_in_disk.h"
 #include "uplog/create_upload_log.h"
@@ -163,6 +164,45 @@ TEST_F(WorkstationQueryTest, EachFailureStopsWithItsMessageAndLeavesTheListAlone
     }
   }
   EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{});
+}
+
+// A pass exports only what its own query found: when that query fails, the list is an
+// older query's (the clerk's own, of other days, perhaps left half exported on purpose), and
+// none of it goes out.
+TEST_F(WorkstationQueryTest, AnAutomaticPassWhoseQueryFailsExportsNothing) {
+  MemoryFileSystem files;
+  Workstation own{stand.ProgramDir(),
+                  view,
+                  messages,
+                  prompt,
+                  uiThread,
+                  TestNow,
+                  WorkstationOptions{.fileSystem = &files, .outputDir = "/out"}};
+  prompt.workstation = &own;
+  ASSERT_TRUE(own.BindLibrary().Succeeded());
+  ASSERT_EQ(own.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).listed, 3);
+  const std::string number = std::string("number=") + StandInDisk::kNumber + "\n";
+  struct Case {
+    std::string disk;
+    Failure failure;
+  };
+  const Case cases[] = {
+      {"[disk]\n", Failure::kNoDisk},
+      {"[disk]\n" + number + "queryresult=183\n", Failure::kDeviceError},
+      {"[disk]\n" + number + "kinds=0,2\n", Failure::kNotMotorVehicle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disk);
+    stand.WriteDiskIni(c.disk);
+    const Outcome outcome = own.SingleAutoExportPass();
+    EXPECT_EQ(outcome.failure, c.failure);
+    EXPECT_EQ(outcome.tally.exported, 0);
+    EXPECT_EQ(files.Writes().size(), 0u);
+  }
+  // With the disk back, the pass takes today's invoice only.
+  stand.WriteDisk("autoStartDate=20240301\n");
+  EXPECT_EQ(own.SingleAutoExportPass().tally.exported, 1);
+  EXPECT_EQ(files.Names(), "00000003_01;");
 }
 
 TEST_F(WorkstationQueryTest, OnlyBlankVoidedFormsEmptyTheListSilently) {

@@ -258,8 +258,8 @@ TEST_F(CliQueryTest, ExportThatCannotWriteKeepsTheRowsAndFails) {
   // A plain file where the output directory belongs.
   std::ofstream(FileSystemPath(OutputPath())) << "in the way";
   EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitFailure);
-  EXPECT_THAT(err.str(), StartsWith("提示: 导出完毕；已导出0张发票，文件在 " + OutputPath() +
-                                    "；有2张发票未能写入："));
+  EXPECT_THAT(err.str(), StartsWith("提示: 导出失败，没有导出任何发票；已导出0张发票，文件在 " +
+                                    OutputPath() + "；有2张发票未能导出："));
   EXPECT_THAT(PrintedRows(),
               ElementsAre(ElementsAre("1", "正票", kCode, "00000009", "未导出", "", ""),
                           ElementsAre("2", "负票", kCode, "00000011", "未导出", "", "")));

@@ -10,7 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,6 +153,61 @@ TEST_F(CliProgramTest, InitQueryExportRepeatAndLog) {
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.err, "kelvane-cli: 起始日期不能大于终止日期\n");
   EXPECT_EQ(Run({"query", "--colour", "red"}).exitStatus, 2);
+}
+
+// Two exports started together take turns at the exporters' lock, and the second takes each
+// invoice's state and sequence from the log as the first left it: no number is given twice,
+// no file written twice, and each says what it did.
+TEST_F(CliProgramTest, TwoExportsAtOnceNeverGiveOneNumberTwice) {
+  std::vector<std::map<std::string, std::string>> invoices;
+  for (int i = 1; i <= 20; ++i) {
+    char number[9];
+    std::snprintf(number, sizeof number, "%08d", i);
+    invoices.push_back(Invoice(number, "00", "20240502"));
+  }
+  stand.WriteInvoices(invoices);
+  ASSERT_EQ(Run({"init"}).exitStatus, 0);
+  const std::vector<std::string> range = {"export", "--from", "20240501", "--to", "20240531"};
+  struct Case {
+    const char* what;
+    bool repeat;
+    std::vector<std::string> sequences;  // the files of each invoice afterwards
+  };
+  const Case cases[] = {
+      {"plain exports: the second finds them exported", false, {"01"}},
+      {"repeats: the second takes the number after the first's", true, {"01", "02", "03"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> arguments = range;
+    if (c.repeat) arguments.push_back("--repeat");
+    auto first = std::async(std::launch::async, [&] { return Run(arguments); });
+    auto second = std::async(std::launch::async, [&] { return Run(arguments); });
+    const ProcessResult results[] = {first.get(), second.get()};
+    for (const ProcessResult& result : results) EXPECT_EQ(result.exitStatus, 0) << result.err;
+    std::vector<std::string> expected;
+    for (const auto& invoice : invoices) {
+      for (const std::string& sequence : c.sequences) {
+        expected.push_back("_" + invoice.at("fphm") + "_" + sequence + ".xml");
+      }
+    }
+    std::vector<std::string> files;
+    for (const std::string& name : ExportFiles())
+      files.push_back(name.substr(name.rfind("_", name.rfind("_") - 1)));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, expected);
+    // Each row shows the export that really happened: the last number of every invoice.
+    for (const ProcessResult& result : results) {
+      for (const std::vector<std::string>& row : Rows(result.out)) {
+        ASSERT_EQ(row.size(), 7u);
+        EXPECT_EQ(row[4], "已导出");
+      }
+    }
+    ProcessResult listed = Run({"query", "--from", "20240501", "--to", "20240531"});
+    for (const std::vector<std::string>& row : Rows(listed.out)) {
+      EXPECT_EQ(row.at(6), c.sequences.back());
+    }
+  }
 }
 
 TEST_F(CliProgramTest, AutoOnceExportsTheInvoicesOfTheDay) {

@@ -150,9 +150,10 @@ std::vector<LogRow> ReadLog(const std::string& path) {
 }
 
 // Every logged export has its complete file, each invoice has one row, no file is more than
-// one export ahead of the log (the one whose record a kill may have prevented), and run `run`
-// left no more files without their rows than one group.
-void CheckLog(const std::string& logPath, const OutputFiles& files, int run) {
+// one export ahead of the log (the one whose record a kill may have prevented), and the
+// folder holds no more files without their rows than one group: what earlier runs left is
+// recorded by the next.
+void CheckLog(const std::string& logPath, const OutputFiles& files) {
   std::vector<int> logged(kCrashTestInvoices, 0);
   std::vector<int> rows(kCrashTestInvoices, 0);
   for (const LogRow& row : ReadLog(logPath)) {
@@ -171,12 +172,11 @@ void CheckLog(const std::string& logPath, const OutputFiles& files, int run) {
     EXPECT_LE(rows[index], 1) << "invoice " << index;
     EXPECT_LE(files.HighestSequence(index), logged[index] + 1) << "invoice " << index;
   }
-  // Files of earlier runs without their rows stay until a later export writes them again.
   size_t ahead = 0;
   for (const auto& [name, writer] : files.Written()) {
-    if (writer.run == run && writer.sequence > logged[writer.index]) ++ahead;
+    if (writer.sequence > logged[writer.index]) ++ahead;
   }
-  EXPECT_LE(ahead, kExportGroupSize) << "files of run " << run << " without their log rows";
+  EXPECT_LE(ahead, kExportGroupSize) << "files in the folder without their log rows";
 }
 
 // The temporary files in `dir`.
@@ -205,7 +205,7 @@ TEST(ExportCrash, AKilledExportLeavesCompleteFilesAndLogsOnlyThose) {
     ASSERT_EQ(RunAndKill({EXPORT_CHILD_PATH, program.Dir(), outputDir, std::to_string(run)}, delay),
               "killed");
     ASSERT_NO_FATAL_FAILURE(files.Scan());
-    ASSERT_NO_FATAL_FAILURE(CheckLog(program.File(kUploadLogFileName), files, run));
+    ASSERT_NO_FATAL_FAILURE(CheckLog(program.File(kUploadLogFileName), files));
     if (HasFailure()) return;
   }
   // The next run removes what the kills left half done and exports every invoice that the
@@ -215,7 +215,7 @@ TEST(ExportCrash, AKilledExportLeavesCompleteFilesAndLogsOnlyThose) {
           .exitStatus,
       0);
   ASSERT_NO_FATAL_FAILURE(files.Scan());
-  ASSERT_NO_FATAL_FAILURE(CheckLog(program.File(kUploadLogFileName), files, kRuns));
+  ASSERT_NO_FATAL_FAILURE(CheckLog(program.File(kUploadLogFileName), files));
   EXPECT_EQ(ReadLog(program.File(kUploadLogFileName)).size(),
             static_cast<size_t>(kCrashTestInvoices));
   EXPECT_EQ(TemporaryFiles(outputDir), std::vector<std::string>{});

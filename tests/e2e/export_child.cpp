@@ -1,8 +1,8 @@
 // The crash test's export process. Until it is killed it exports the test invoices again and
 // again in groups, each with the sequence that follows its logged one, as a repeated manual
-// export does; it prints "ready" once it is set up, so that the test can time the kill from
-// there. With "complete" it runs one automatic pass instead, after removing what killed
-// exports left, and ends: 0 when the pass did all it had to.
+// export does, after recording what earlier runs left unrecorded; it prints "ready" once it is set
+// up, so that the test can time the kill from there. With "complete" it runs one automatic pass
+// instead, after removing what killed exports left, and ends: 0 when the pass did all it had to.
 //
 // usage: e2e_export_child PROGRAM_DIR OUTPUT_DIR RUN [complete]
 
@@ -41,6 +41,13 @@ int ExportUntilKilled(const UploadLog& log, const InvoiceExporter& exporter, int
   std::fputs("ready\n", stdout);
   std::fflush(stdout);
   LogSession session(log);
+  // As every batch does: what an earlier run wrote but never recorded is recorded first, so
+  // this run's numbers follow it.
+  std::string error;
+  if (!exporter.SettlePendingExports(session, &error)) {
+    std::fprintf(stderr, "the log failed: %s\n", error.c_str());
+    return 1;
+  }
   // Each run starts with another invoice, so that kills fall on every one of them.
   int next = run;
   for (int group = 0; group < kMaxGroups; ++group) {

@@ -22,24 +22,24 @@ class AutoExport : public testing::Test, protected MemoryExport {
     return Written(files);
   }
 
-  InvoiceList invoices{Invoice("A", "1"), Invoice("B", "2")};
+  InvoiceList invoices{Invoice("11", "1"), Invoice("22", "2")};
 };
 
 TEST_F(AutoExport, InvoicesLoggedInTheirStateArePassedOverPassAfterPass) {
-  EXPECT_EQ(Pass(log.Log()), "A_1_01;B_2_01;");
+  EXPECT_EQ(Pass(log.Log()), "11_1_01;22_2_01;");
   EXPECT_EQ(Pass(log.Log()), "");
   EXPECT_EQ(Pass(log.Log()), "");
 }
 
 TEST_F(AutoExport, AnInvoiceVoidedSinceItsExportGoesOutAgainWithTheNextSequence) {
-  log.Log().RecordExport("A", "1", "00", "01");
+  log.Log().RecordExport("11", "1", "00", "01");
   invoices[0].fpstate = "03";
   invoices[0].zfrq = "2024-03-06";
   // B is not logged: the sequence handed back for A must not carry over to it.
-  EXPECT_EQ(Pass(log.Log()), "A_1_02;B_2_01;");
+  EXPECT_EQ(Pass(log.Log()), "11_1_02;22_2_01;");
   EXPECT_NE(files.Files().begin()->second.find("<fpbz>1</fpbz>\r\n<zfrq>2024-03-06</zfrq>"),
             std::string::npos);
-  EXPECT_EQ(log.Row("A", "1"), "03 02");
+  EXPECT_EQ(log.Row("11", "1"), "03 02");
   EXPECT_EQ(Pass(log.Log()), "");
 }
 
@@ -58,7 +58,7 @@ TEST_F(AutoExport, AFailingLogLeavesTheRestOfThePassUndone) {
   const Case cases[] = {
       {"missing", true, nullptr, "", 0, 2, "unable to open database file"},
       // One group: both files are written before the log refuses their rows.
-      {"refusing writes", false, kLogRefusesWrites, "A_1_01;B_2_01;", 2, 0,
+      {"refusing writes", false, kLogRefusesWrites, "11_1_01;22_2_01;", 2, 0,
        "the log refuses writes"},
   };
   for (const Case& c : cases) {
@@ -72,7 +72,7 @@ TEST_F(AutoExport, AFailingLogLeavesTheRestOfThePassUndone) {
     InvoiceExporter brokenExporter(files, "/out", TestTime);
     files.ClearWrites();
     ExportTally tally = ExportPendingInvoices(
-        InvoiceList{Invoice("A", "1"), Invoice("B", "2")}, [] { return true; }, broken,
+        InvoiceList{Invoice("11", "1"), Invoice("22", "2")}, [] { return true; }, broken,
         brokenExporter);
     EXPECT_EQ(Written(files), c.written);
     EXPECT_EQ(tally.exported, 0);
@@ -84,20 +84,20 @@ TEST_F(AutoExport, AFailingLogLeavesTheRestOfThePassUndone) {
 }
 
 TEST_F(AutoExport, LeavingAutomaticModeStopsThePassAtTheNextInvoice) {
-  invoices.push_back(Invoice("C", "3"));
+  invoices.push_back(Invoice("33", "3"));
   int asked = 0;
   ExportPendingInvoices(
       invoices, [&] { return asked++ == 0; }, log.Log(), exporter);
-  EXPECT_EQ(Written(files), "A_1_01;");
+  EXPECT_EQ(Written(files), "11_1_01;");
   EXPECT_EQ(asked, 3);
-  EXPECT_EQ(log.Row("B", "2"), "none");
+  EXPECT_EQ(log.Row("22", "2"), "none");
 }
 
 TEST_F(AutoExport, AnInvoiceThatCouldNotBeWrittenIsTriedAgainNextPass) {
-  files.FailWrites("_A_");
-  EXPECT_EQ(Pass(log.Log()), "B_2_01;");
+  files.FailWrites("_11_");
+  EXPECT_EQ(Pass(log.Log()), "22_2_01;");
   files.StopFailing();
-  EXPECT_EQ(Pass(log.Log()), "A_1_01;");
+  EXPECT_EQ(Pass(log.Log()), "11_1_01;");
 }
 
 }  // namespace

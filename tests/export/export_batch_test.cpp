@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "export/auto_export.h"
 #include "export_test_support.h"
 #include "log_sql.h"
+#include "platform/code_page.h"
 
 namespace kelvane {
 namespace {
@@ -25,10 +27,10 @@ std::string Numbers(int first, int last) {
   return numbers;
 }
 
-// kInvoices invoices of code "A", numbered from 1, exported into memory.
+// kInvoices invoices of code "11", numbered from 1, exported into memory.
 struct BatchRun : MemoryExport {
   BatchRun() {
-    for (int i = 1; i <= kInvoices; ++i) invoices.push_back(Invoice("A", std::to_string(i)));
+    for (int i = 1; i <= kInvoices; ++i) invoices.push_back(Invoice("11", std::to_string(i)));
   }
 
   // Exports every invoice as a first export; returns what was counted.
@@ -89,7 +91,7 @@ TEST(ExportBatch, AFailureAnywhereLeavesExactlyTheDurableExportsCounted) {
   };
   const Case cases[] = {
       {"one file of the second group cannot be written",
-       [](MemoryExport& run) { run.files.FailWrites("_A_18_"); }, 19, 1, 0, 0,
+       [](MemoryExport& run) { run.files.FailWrites("_11_18_"); }, 19, 1, 0, 0,
        Numbers(1, 17) + "19;20;", "No space left on device"},
       {"the directory cannot be flushed",
        [](MemoryExport& run) { run.files.FailDirectoryFlushes(); }, 0, 20, 0, 0, "",
@@ -123,16 +125,101 @@ TEST(ExportBatch, AFailureAnywhereLeavesExactlyTheDurableExportsCounted) {
   }
 }
 
-// The automatic pass stops at the first lookup that fails: the invoices queued for the group
-// under way are not written either.
-TEST(ExportBatch, APassWhoseLookupFailsWritesNothingMore) {
+// A record whose own fields cannot be an invoice (a device that garbled or shifted its
+// answer) fails alone with its reason: the log is not asked about it, so it is not blamed,
+// and the other invoices go on.
+TEST(ExportBatch, ARecordThatCannotBeAnInvoiceFailsAloneWithItsReason) {
+  struct Case {
+    const char* what;
+    std::function<void(InvoiceRecord&)> garble;
+    const char* reason;  // UTF-8
+  };
+  const Case cases[] = {
+      {"a lone GBK lead byte in the number", [](InvoiceRecord& r) { r.fphm = "5\x81"; },
+       "发票号码不是数字"},
+      {"a lone GBK lead byte in the code", [](InvoiceRecord& r) { r.fpdm = "\xB4"; },
+       "发票代码不是数字"},
+      {"an empty record", [](InvoiceRecord& r) { r = InvoiceRecord(); }, "发票代码不是数字"},
+      {"a code of letters", [](InvoiceRecord& r) { r.fpdm = "00A"; }, "发票代码不是数字"},
+      {"a state the disk has no such", [](InvoiceRecord& r) { r.fpstate = "0/"; },
+       "发票状态不是00至04"},
+      {"a shifted issue date", [](InvoiceRecord& r) { r.kprq = "0/-+>"; }, "开票日期不是日期"},
+      {"month 13", [](InvoiceRecord& r) { r.kprq = "2024-13-01"; }, "开票日期不是日期"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BatchRun run;
+    c.garble(run.invoices[4]);
+    ExportTally tally = ExportPendingInvoices(
+        run.invoices, [] { return true; }, run.log.Log(), run.exporter);
+    EXPECT_EQ(tally.exported, kInvoices - 1);
+    EXPECT_EQ(tally.failed, 1);
+    EXPECT_FALSE(tally.LogUnusable());
+    EXPECT_EQ(GbkToUtf8(tally.firstError).value_or("?").rfind(c.reason, 0), 0u)
+        << GbkToUtf8(tally.firstError).value_or("?");
+    EXPECT_EQ(run.files.Files().size(), static_cast<size_t>(kInvoices - 1));
+  }
+}
+
+// A killed export leaves up to a group of files written without their rows. The next batch
+// records those before it writes anything, so they never pile up, and a repeat goes on from
+// the number they carry.
+TEST(ExportBatch, WhatAKilledGroupLeftIsRecordedByTheNextBatch) {
   BatchRun run;
-  run.invoices[4].fphm = "\x81";  // no GBK text, so the log cannot be asked for it
-  ExportTally tally = ExportPendingInvoices(
-      run.invoices, [] { return true; }, run.log.Log(), run.exporter);
-  EXPECT_EQ(tally.left, kInvoices);
-  EXPECT_EQ(tally.logError, "an invoice code or number that is no GBK text");
-  EXPECT_TRUE(run.files.Writes().empty());
+  // The group's note is written, then its files, then the process dies before the rows.
+  {
+    LogSession session(run.log.Log());
+    std::vector<PendingExport> noted;
+    for (int i = 0; i < 3; ++i) {
+      const InvoiceRecord& invoice = run.invoices[static_cast<size_t>(i)];
+      noted.push_back(
+          {{invoice.fpdm, invoice.fphm, "00", "01"}, ExportFileName(invoice, TestTime(), "01")});
+    }
+    // Noted but never written: the kill came before its file.
+    const InvoiceRecord& unwritten = run.invoices[3];
+    noted.push_back({{unwritten.fpdm, unwritten.fphm, "00", "01"},
+                     ExportFileName(unwritten, TestTime(), "01")});
+    ASSERT_TRUE(session.NotePendingExports(noted));
+    for (int i = 0; i < 3; ++i) {
+      std::string error;
+      ASSERT_EQ(run.files.WriteNewFileWithoutDirectoryFlush(
+                    "/out", noted[static_cast<size_t>(i)].fileName,
+                    BuildExportDocument(run.invoices[static_cast<size_t>(i)]), &error),
+                NewFileResult::kWritten);
+    }
+  }
+  // A repeat of the first invoice: it follows the number that its left-over file carries.
+  LogSession session(run.log.Log());
+  ExportBatch batch(run.exporter, session);
+  batch.Add({&run.invoices[0], "01"});
+  batch.Add({&run.invoices[3], ""});
+  batch.Flush();
+  EXPECT_EQ(batch.Tally().exported, 2);
+  EXPECT_EQ(run.log.Row("11", "1"), "00 02");
+  EXPECT_EQ(run.log.Row("11", "2"), "00 01");
+  EXPECT_EQ(run.log.Row("11", "3"), "00 01");
+  EXPECT_EQ(run.log.Row("11", "4"), "00 01");
+  EXPECT_EQ(Written(run.files), "11_1_01;11_1_02;11_2_01;11_3_01;11_4_01;");
+  // Files and rows agree: every file in the folder is recorded.
+  EXPECT_FALSE(std::filesystem::exists(run.log.Log().DatabasePath() + kPendingExportsSuffix));
+}
+
+// A noted file that is not the noted invoice's (a name another file holds) is not recorded.
+TEST(ExportBatch, ANotedNameThatHoldsAnotherFileIsNotRecorded) {
+  BatchRun run;
+  const InvoiceRecord& invoice = run.invoices[0];
+  const std::string name = ExportFileName(invoice, TestTime(), "01");
+  {
+    LogSession session(run.log.Log());
+    ASSERT_TRUE(session.NotePendingExports(
+        std::vector<PendingExport>{{{invoice.fpdm, invoice.fphm, "00", "01"}, name}}));
+  }
+  std::string error;
+  ASSERT_TRUE(run.files.WriteFileDurably("/out", name, "someone else's", &error));
+  LogSession session(run.log.Log());
+  ExportBatch batch(run.exporter, session);
+  EXPECT_FALSE(batch.Stopped());
+  EXPECT_EQ(run.log.Row("11", "1"), "none");
 }
 
 }  // namespace

@@ -145,6 +145,10 @@ TEST(WellFormedText, ReplacesControlsAndDropsWhatIsNoGbkCharacter) {
       {"\x81<b", "<b"},
       {"\x81\x30", "0"},
       {"x\x80y\xFFz", "xyz"},
+      // 0x80 alone is the euro sign of Windows' code page 936 only; as a second byte it is GBK.
+      {"x\x80y", "xy"},
+      {Gbk("张") + "\x80", Gbk("张")},
+      {"\x81\x80", "\x81\x80"},
       {"\xB4\xB4\xB4", "\xB4\xB4"},
       {"", ""},
   };
@@ -214,7 +218,9 @@ TEST(ExportFileName, PutsTheFieldsInUnchanged) {
             "taxML_JDCXSFP__14401060000_20240306_144001700110_ 12 _01.xml");
 }
 
-TEST(ExportInvoice, ReplacesAFileOfTheSameName) {
+// A file already under the name (an export of the morning, another invoice's) is never
+// replaced: the export fails with the reason, and the log is not touched.
+TEST(ExportInvoice, NeverReplacesAFileOfTheSameName) {
   TempDir dir;
   TestLog log;
   InvoiceExporter exporter(RealFileSystem(), dir.Path(), TestTime);
@@ -222,10 +228,37 @@ TEST(ExportInvoice, ReplacesAFileOfTheSameName) {
   record.bz = "first";
   ASSERT_EQ(ExportOne(exporter, log.Log(), record, "0"), ExportResult::kExported);
   record.bz = "second";
-  ASSERT_EQ(ExportOne(exporter, log.Log(), record, ""), ExportResult::kExported);
+  record.fpstate = "03";
+  std::string error;
+  EXPECT_EQ(ExportOne(exporter, log.Log(), record, "", &error), ExportResult::kFileNotWritten);
   const std::string name = "taxML_JDCXSFP_440101123456789_14401060000_20240306_1_2_01.xml";
+  EXPECT_NE(error.find(name), std::string::npos);
   EXPECT_EQ(dir.Listing(), name + ";");
-  EXPECT_NE(dir.Read(name).find("<bz>second</bz>\r\n"), std::string::npos);
+  EXPECT_NE(dir.Read(name).find("<bz>first</bz>\r\n"), std::string::npos);
+  EXPECT_EQ(log.Row("1", "2"), "00 01");
+}
+
+// Two invoices whose names differ only in letter case: on Windows they would be one file,
+// and the second must not take the first one's place.
+TEST(ExportInvoice, NamesThatDifferOnlyInCaseNeverReplaceEachOther) {
+  TempDir dir;
+  TestLog log;
+  InvoiceExporter exporter(RealFileSystem(), dir.Path(), TestTime);
+  InvoiceRecord upper = Invoice("1", "2");
+  upper.nsrsbh = "91440101MA5ABCDE";
+  InvoiceRecord lower = upper;
+  lower.nsrsbh = "91440101ma5abcde";
+  lower.bz = "lower";
+  ASSERT_EQ(ExportOne(exporter, log.Log(), upper, "0"), ExportResult::kExported);
+#ifdef _WIN32
+  EXPECT_EQ(ExportOne(exporter, log.Log(), lower, "0"), ExportResult::kFileNotWritten);
+  EXPECT_EQ(dir.Read(ExportFileName(upper, TestTime(), "01")).find("<bz>lower</bz>"),
+            std::string::npos);
+#else
+  EXPECT_EQ(ExportOne(exporter, log.Log(), lower, "0"), ExportResult::kExported);
+  EXPECT_EQ(dir.Listing(), ExportFileName(upper, TestTime(), "01") + ";" +
+                               ExportFileName(lower, TestTime(), "01") + ";");
+#endif
 }
 
 TEST(ExportInvoice, CreatesTheOutputDirectoryAtEveryExport) {
@@ -289,7 +322,10 @@ TEST(ExportInvoice, RefusesFieldsThatWouldLeadOutOfTheOutputDirectory) {
     EXPECT_EQ(ExportOne(run.exporter, run.log.Log(), record, "0", &error),
               ExportResult::kFileNotWritten)
         << record.fpdm;
-    EXPECT_EQ(error, "Invalid argument");
+    // A code or number that is no digits says so; a seller's number that climbs out is
+    // refused as a name.
+    EXPECT_EQ(error,
+              record.nsrsbh == climbing.nsrsbh ? "Invalid argument" : *InvoiceDefect(record));
     EXPECT_TRUE(run.files.Files().empty());
     EXPECT_EQ(run.log.Row(record.fpdm, record.fphm), "none");
   }

@@ -13,6 +13,7 @@ InvoiceRecord Invoice(const std::string& fpdm, const std::string& fphm,
   record.fpdm = fpdm;
   record.fphm = fphm;
   record.fpstate = fpstate;
+  record.kprq = "2024-03-06";
   record.nsrsbh = "440101123456789";
   record.zgswjg_dm = "14401060000";
   return record;

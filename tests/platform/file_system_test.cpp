@@ -27,14 +27,74 @@ TEST(WriteFileDurably, WithoutTheDirectoryFlushTheFileIsThereAllTheSame) {
   TempDir dir;
   std::string error;
   ASSERT_TRUE(WriteFileWithoutDirectoryFlush(dir.Path(), "a.xml", "first", &error)) << error;
-  ASSERT_TRUE(
-      RealFileSystem().WriteFileWithoutDirectoryFlush(dir.Path(), "b.xml", "second", &error))
+  ASSERT_EQ(
+      RealFileSystem().WriteNewFileWithoutDirectoryFlush(dir.Path(), "b.xml", "second", &error),
+      NewFileResult::kWritten)
       << error;
   EXPECT_TRUE(FlushDirectory(dir.Path(), &error)) << error;
   EXPECT_TRUE(RealFileSystem().FlushDirectory(dir.Path(), &error)) << error;
   EXPECT_EQ(dir.Read("a.xml"), "first");
   EXPECT_EQ(dir.Read("b.xml"), "second");
   EXPECT_EQ(dir.Listing(), "a.xml;b.xml;");
+}
+
+// A file that must not replace another: the name is checked and taken in one step, and a
+// name that is taken keeps its file, on Windows also against a name in other letter case.
+TEST(WriteNewFile, NeverReplacesAFileThatIsThere) {
+  struct Case {
+    const char* what;
+    const char* existing;  // a file there before, or nullptr
+    const char* name;
+    NewFileResult result;
+  };
+  const Case cases[] = {
+      {"a free name", nullptr, "a.xml", NewFileResult::kWritten},
+      {"the same name", "a.xml", "a.xml", NewFileResult::kNameTaken},
+#ifdef _WIN32
+      {"a name that differs in case", "a.xml", "A.XML", NewFileResult::kNameTaken},
+#else
+      {"a name that differs in case", "a.xml", "A.XML", NewFileResult::kWritten},
+#endif
+      {"a directory's name", "", "sub", NewFileResult::kNameTaken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.existing != nullptr && *c.existing == '\0') {
+      std::filesystem::create_directory(dir.File(c.name));
+    } else if (c.existing != nullptr) {
+      ASSERT_TRUE(WriteFileDurably(dir.Path(), c.existing, "theirs", nullptr));
+    }
+    std::string error;
+    EXPECT_EQ(WriteNewFileWithoutDirectoryFlush(dir.Path(), c.name, "ours", &error), c.result)
+        << error;
+    if (c.result == NewFileResult::kNameTaken) {
+      EXPECT_FALSE(error.empty());
+      if (c.existing != nullptr && *c.existing != '\0') {
+        EXPECT_EQ(dir.Read(c.existing), "theirs");
+      }
+    } else {
+      EXPECT_EQ(dir.Read(c.name), "ours");
+    }
+    // No temporary file stays, whatever became of the write.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      EXPECT_FALSE(IsTemporaryFileName(entry.path().filename().string(), nullptr));
+    }
+  }
+  TempDir dir;
+  std::string error;
+  EXPECT_EQ(WriteNewFileWithoutDirectoryFlush(dir.File("missing"), "a.xml", "x", &error),
+            NewFileResult::kFailed);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(RemoveFile, RemovesAndCountsAMissingFileAsRemoved) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFileDurably(dir.Path(), "a.xml", "x", nullptr));
+  std::string error;
+  EXPECT_TRUE(RemoveFile(dir.File("a.xml"), &error)) << error;
+  EXPECT_EQ(dir.Listing(), "");
+  EXPECT_TRUE(RemoveFile(dir.File("a.xml"), &error)) << error;
 }
 
 TEST(WriteFileDurably, MissingDirectoryFailsWithAReason) {

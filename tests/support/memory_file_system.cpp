@@ -7,11 +7,35 @@ bool MemoryFileSystem::WriteFileDurably(const std::string& dir, const std::strin
   return Write(dir, finalName, bytes, errorText, true);
 }
 
-bool MemoryFileSystem::WriteFileWithoutDirectoryFlush(const std::string& dir,
-                                                      const std::string& finalName,
-                                                      std::string_view bytes,
-                                                      std::string* errorText) {
-  return Write(dir, finalName, bytes, errorText, false);
+NewFileResult MemoryFileSystem::WriteNewFileWithoutDirectoryFlush(const std::string& dir,
+                                                                  const std::string& finalName,
+                                                                  std::string_view bytes,
+                                                                  std::string* errorText) {
+  std::string existing;
+  bool takenAway;
+  {
+    std::lock_guard lock(mutex);
+    takenAway = filesTakenAway;
+  }
+  if (!takenAway && ReadWholeFile(dir + "/" + finalName, &existing) == ReadResult::kRead) {
+    std::lock_guard lock(mutex);
+    calls.push_back("write-unflushed " + dir + "/" + finalName + " failed");
+    if (errorText != nullptr) *errorText = "File exists";
+    return NewFileResult::kNameTaken;
+  }
+  return Write(dir, finalName, bytes, errorText, false) ? NewFileResult::kWritten
+                                                        : NewFileResult::kFailed;
+}
+
+ReadResult MemoryFileSystem::ReadWholeFile(const std::string& path, std::string* bytes) {
+  std::lock_guard lock(mutex);
+  for (auto file = writes.rbegin(); file != writes.rend(); ++file) {
+    if (file->dir + "/" + file->name == path) {
+      *bytes = file->bytes;
+      return ReadResult::kRead;
+    }
+  }
+  return ReadResult::kMissing;
 }
 
 bool MemoryFileSystem::Write(const std::string& dir, const std::string& finalName,
@@ -88,6 +112,11 @@ void MemoryFileSystem::StopFailing() {
   std::lock_guard lock(mutex);
   failingPart.reset();
   flushFailure.reset();
+}
+
+void MemoryFileSystem::TakeFilesAway() {
+  std::lock_guard lock(mutex);
+  filesTakenAway = true;
 }
 
 void MemoryFileSystem::StaleTemporaryFiles(size_t count) {

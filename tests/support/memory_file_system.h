@@ -36,8 +36,13 @@ class MemoryFileSystem : public FileSystem {
  public:
   bool WriteFileDurably(const std::string& dir, const std::string& finalName,
                         std::string_view bytes, std::string* errorText) override;
-  bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
-                                      std::string_view bytes, std::string* errorText) override;
+  // Refuses a name that a file written before holds (kNameTaken), as the system does.
+  NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
+                                                  const std::string& finalName,
+                                                  std::string_view bytes,
+                                                  std::string* errorText) override;
+  // The file as the last write left it; kMissing for a name never written.
+  ReadResult ReadWholeFile(const std::string& path, std::string* bytes) override;
   // Marks the files written into `dir` so far as flushed, unless flushes fail.
   bool FlushDirectory(const std::string& dir, std::string* errorText) override;
   // Notes `path` and succeeds.
@@ -53,6 +58,9 @@ class MemoryFileSystem : public FileSystem {
   // fails with `errorText` (the file is kept, unflushed, as on a disk), until StopFailing.
   void FailDirectoryFlushes(const std::string& errorText = "Input/output error");
   void StopFailing();
+  // From now on every file is taken away once written, as an upload client that moves each
+  // file out of the folder at once: no name is ever found taken.
+  void TakeFilesAway();
   // What RemoveStaleTemporaryFiles reports from now on.
   void StaleTemporaryFiles(size_t count);
 
@@ -91,6 +99,7 @@ class MemoryFileSystem : public FileSystem {
   std::string failureText;
   std::optional<std::string> flushFailure;
   size_t staleTemporaryFiles = 0;
+  bool filesTakenAway = false;
   std::vector<std::string> calls;
   bool hold = false;
   bool holding = false;

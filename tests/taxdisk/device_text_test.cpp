@@ -158,6 +158,44 @@ TEST(DeviceText, DelimitersAreFoundWhateverBytesComeBefore) {
   EXPECT_EQ(record.jshj, "\x81q");
 }
 
+// One invoice's items with its code, number, state, issue date and void date.
+std::string InvoiceItems(const std::string& fphm, const std::string& state, const std::string& kprq,
+                         const std::string& zfrq = "00000000") {
+  std::vector<std::string> items(kDiskItemsPerInvoice);
+  items[25] = state;
+  items[26] = "3300231130";
+  items[27] = fphm;
+  items[29] = kprq;
+  items[38] = zfrq;
+  std::string text;
+  for (const std::string& item : items) text += item + "qorv~";
+  return text;
+}
+
+TEST(ListedInvoices, EachInvoiceOnceBlankFormsNeverAndADaysOnlyThatDays) {
+  const std::string answer =
+      InvoiceItems("1", "00", "20240315") + InvoiceItems("2", "02", "20240315") +
+      InvoiceItems("3", "00", "20240314") + InvoiceItems("4", "03", "20240301", "20240315") +
+      InvoiceItems("5", "04", "20240301", "20240314") +
+      // The device names invoice 1 again, in another state: the first stays.
+      InvoiceItems("1", "03", "20240315", "20240315");
+  struct Case {
+    const char* day;
+    std::string numbers;
+  };
+  const Case cases[] = {{"", "1;3;4;5;"}, {"2024-03-15", "1;4;"}, {"2024-03-14", "3;5;"}};
+  for (const Case& c : cases) {
+    std::string numbers;
+    for (const InvoiceRecord& invoice : ListedInvoices(answer, c.day)) {
+      numbers += invoice.fphm + ";";
+      if (invoice.fphm == "1") {
+        EXPECT_EQ(invoice.fpstate, "00");
+      }
+    }
+    EXPECT_EQ(numbers, c.numbers) << c.day;
+  }
+}
+
 TEST(DeviceText, CodesShowAsFourOrMoreHexDigits) {
   EXPECT_EQ(DeviceCodeText(0), "0000");
   EXPECT_EQ(DeviceCodeText(0xA1), "00A1");

@@ -136,6 +136,47 @@ TEST(DecodeDiskFields, WrongItemCountLeavesTheRecordAlone) {
   EXPECT_EQ(record.fpdm, "kept");
 }
 
+// A record whose own fields cannot be an invoice says why; the reason leads with the field.
+TEST(InvoiceDefect, CodeNumberStateAndIssueDateMustBeWhatAnInvoiceHas) {
+  struct Case {
+    const char* what;
+    std::string fpdm, fphm, fpstate, kprq;
+    const char* defect;  // UTF-8 start of the reason, or "" for none
+  };
+  const Case cases[] = {
+      {"an invoice", "3300231130", "00000001", "00", "2024-03-15", ""},
+      {"a voided red one", "3300231130", "00000001", "04", "2024-03-15", ""},
+      {"a date in a short shape", "1", "2", "01", "2024-3-5", ""},
+      {"an empty code", "", "00000001", "00", "2024-03-15", "发票代码不是数字"},
+      {"a lone lead byte in the code", "33002311\x81", "1", "00", "2024-03-15", "发票代码不是数字"},
+      {"a number with a blank", "1", " 2", "00", "2024-03-15", "发票号码不是数字"},
+      {"a number of letters", "1", "abc", "00", "2024-03-15", "发票号码不是数字"},
+      {"state 05", "1", "2", "05", "2024-03-15", "发票状态不是00至04"},
+      {"state of one digit", "1", "2", "0", "2024-03-15", "发票状态不是00至04"},
+      {"a shifted date", "1", "2", "00", "0/-+>", "开票日期不是日期"},
+      {"seven digits", "1", "2", "00", "2024031", "开票日期不是日期"},
+      {"month 0", "1", "2", "00", "2024-00-10", "开票日期不是日期"},
+      {"day 32", "1", "2", "00", "2024-01-32", "开票日期不是日期"},
+      {"a year of two digits", "1", "2", "00", "24-01-02", "开票日期不是日期"},
+      {"a third dash", "1", "2", "00", "2024-01-02-", "开票日期不是日期"},
+      {"no date", "1", "2", "00", "", "开票日期不是日期"},
+  };
+  for (const Case& c : cases) {
+    InvoiceRecord record;
+    record.fpdm = c.fpdm;
+    record.fphm = c.fphm;
+    record.fpstate = c.fpstate;
+    record.kprq = c.kprq;
+    const std::optional<std::string> defect = InvoiceDefect(record);
+    if (*c.defect == '\0') {
+      EXPECT_FALSE(defect.has_value()) << c.what;
+    } else {
+      ASSERT_TRUE(defect.has_value()) << c.what;
+      EXPECT_EQ(GbkToUtf8(*defect).value_or("?").rfind(c.defect, 0), 0u) << c.what;
+    }
+  }
+}
+
 TEST(StateWord, WordsOfTheFiveStates) {
   EXPECT_EQ(StateWord("00"), Gbk("正票"));
   EXPECT_EQ(StateWord("01"), Gbk("负票"));
