@@ -1,0 +1,132 @@
+#include "platform/access_database.h"
+
+#include <cstring>
+
+#include "platform/odbc_support.h"
+
+namespace kelvane {
+namespace odbc {
+
+Handle::Handle(SQLSMALLINT handleType, SQLHANDLE parent) : type(handleType) {
+  if (!Succeeded(SQLAllocHandle(handleType, parent, &handle))) handle = SQL_NULL_HANDLE;
+}
+
+Handle::~Handle() {
+  if (handle == SQL_NULL_HANDLE) return;
+  if (type == SQL_HANDLE_DBC) SQLDisconnect(handle);
+  SQLFreeHandle(type, handle);
+}
+
+Diagnostic FirstDiagnostic(const Handle& handle) {
+  SQLCHAR state[6] = {};
+  SQLINTEGER native = 0;
+  SQLCHAR message[1024] = {};
+  SQLSMALLINT length = 0;
+  Diagnostic diagnostic;
+  if (!handle.IsValid() || !Succeeded(SQLGetDiagRec(handle.Type(), handle.Get(), 1, state, &native,
+                                                    message, sizeof message, &length))) {
+    return diagnostic;
+  }
+  diagnostic.state = reinterpret_cast<const char*>(state);
+  diagnostic.message = reinterpret_cast<const char*>(message);
+  // The driver manager's prefixes ("[unixODBC][Driver Manager]") tell the user nothing.
+  while (!diagnostic.message.empty() && diagnostic.message.front() == '[') {
+    size_t end = diagnostic.message.find(']');
+    if (end == std::string::npos) break;
+    diagnostic.message.erase(0, end + 1);
+  }
+  return diagnostic;
+}
+
+}  // namespace odbc
+
+namespace {
+
+// A Jet or ACE file starts with the page signature 00 01 00 00 and then the engine's name.
+constexpr std::string_view kJetHead("\x00\x01\x00\x00Standard Jet DB", 19);
+constexpr std::string_view kAceHead("\x00\x01\x00\x00Standard ACE DB", 19);
+
+AccessReadResult Failure(AccessReadError error, const odbc::Handle& handle, const char* fallback) {
+  std::string text = odbc::FirstDiagnostic(handle).message;
+  return {error, text.empty() ? std::string(fallback) : odbc::DriverTextToGbk(text)};
+}
+
+// Reads column `column` of the current row whole, however long it is. False when the driver
+// could not hand it over.
+bool ReadColumn(const odbc::Handle& statement, SQLUSMALLINT column, std::string* value) {
+  value->clear();
+  char buffer[256];
+  for (;;) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc =
+        SQLGetData(statement.Get(), column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+    if (rc == SQL_NO_DATA) return true;
+    if (!odbc::Succeeded(rc)) return false;
+    if (indicator == SQL_NULL_DATA) return true;
+    // With SQL_SUCCESS_WITH_INFO the buffer was too small: it holds its size less the zero,
+    // and the rest comes with the next call.
+    size_t got = (rc == SQL_SUCCESS_WITH_INFO || indicator == SQL_NO_TOTAL ||
+                  indicator >= static_cast<SQLLEN>(sizeof buffer))
+                     ? sizeof buffer - 1
+                     : static_cast<size_t>(indicator);
+    value->append(buffer, std::min(got, std::strlen(buffer)));
+    if (rc == SQL_SUCCESS) return true;
+  }
+}
+
+std::string SelectStatement(const std::string& table, const std::vector<std::string>& columns) {
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i];
+  return sql + " FROM " + table;
+}
+
+}  // namespace
+
+bool IsAccessDatabaseHead(std::string_view head) {
+  return head.starts_with(kJetHead) || head.starts_with(kAceHead);
+}
+
+AccessReadResult ReadAccessTable(const std::string& path, const std::string& table,
+                                 const std::vector<std::string>& columns,
+                                 const std::function<void(std::vector<std::string>&&)>& consumer) {
+  odbc::Handle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+  if (!environment.IsValid()) {
+    return {AccessReadError::kNoDriver, odbc::NoDriverAdvice()};
+  }
+  SQLSetEnvAttr(environment.Get(), SQL_ATTR_ODBC_VERSION,
+                reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_OV_ODBC3)), 0);
+  odbc::Handle connection(SQL_HANDLE_DBC, environment.Get());
+  if (!connection.IsValid()) return {AccessReadError::kNoDriver, odbc::NoDriverAdvice()};
+  bool noDriver = false;
+  if (!odbc::Succeeded(odbc::ConnectToAccessFile(connection, path, &noDriver))) {
+    if (noDriver) return {AccessReadError::kNoDriver, odbc::NoDriverAdvice()};
+    return Failure(AccessReadError::kCannotOpen, connection, "the driver cannot open the file");
+  }
+  odbc::Handle statement(SQL_HANDLE_STMT, connection.Get());
+  if (!statement.IsValid()) {
+    return Failure(AccessReadError::kCannotOpen, connection, "the driver cannot open the file");
+  }
+  std::string sql = SelectStatement(table, columns);
+  if (!odbc::Succeeded(
+          SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) {
+    return Failure(AccessReadError::kCannotQuery, statement, "the table cannot be read");
+  }
+  for (;;) {
+    SQLRETURN rc = SQLFetch(statement.Get());
+    if (rc == SQL_NO_DATA) return {};
+    if (!odbc::Succeeded(rc)) {
+      return Failure(AccessReadError::kCannotRead, statement, "a row cannot be read");
+    }
+    std::vector<std::string> row(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+      std::string value;
+      if (!ReadColumn(statement, static_cast<SQLUSMALLINT>(i + 1), &value)) {
+        return Failure(AccessReadError::kCannotRead, statement, "a value cannot be read");
+      }
+      row[i] = odbc::DriverTextToGbk(value);
+    }
+    consumer(std::move(row));
+  }
+}
+
+}  // namespace kelvane
