@@ -142,7 +142,7 @@ AccessImportResult MergeIntoLog(const std::string& path, const std::vector<Uplog
     std::optional<UplogRow> logged = fresh ? std::nullopt : LoggedRow(find, *values, &failed);
     if (failed) return fail();
     bool wins = !logged || &Winner(*logged, row) == &row;
-    if (logged) ++report->merged;
+    if (logged) ++report->alreadyLogged;
     if (!write || !wins) continue;
     if (!Run(logged ? update : insert, *values)) return fail();
   }

@@ -33,11 +33,12 @@ struct UplogRow {
 
 // What an import found and did, or would do (a dry run).
 struct AccessImportReport {
-  size_t rowsRead = 0;    // rows of the Access table
-  size_t invoices = 0;    // invoices (code and number) the Access log holds
-  size_t merged = 0;      // rows folded into another row of the same invoice, the log's included
-  size_t passedOver = 0;  // rows without FPDM or FPHM
-  std::string keptAs;     // where the taken-over original now lies; empty when none was moved
+  size_t rowsRead = 0;       // rows of the Access table
+  size_t invoices = 0;       // invoices (code and number) the Access log holds
+  size_t merged = 0;         // rows folded into another row of the same invoice
+  size_t alreadyLogged = 0;  // invoices the log held already, merged with its row
+  size_t passedOver = 0;     // rows without FPDM or FPHM
+  std::string keptAs;        // where the taken-over original now lies; empty when none was moved
 };
 
 enum class AccessImportError {
