@@ -35,6 +35,10 @@ Diagnostic FirstDiagnostic(const Handle& handle) {
     if (end == std::string::npos) break;
     diagnostic.message.erase(0, end + 1);
   }
+  while (!diagnostic.message.empty() &&
+         static_cast<unsigned char>(diagnostic.message.back()) <= ' ') {
+    diagnostic.message.pop_back();
+  }
   return diagnostic;
 }
 
