@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "stand_in_format.h"
 #include "test_data.h"
 
 namespace kelvane {
@@ -69,6 +70,21 @@ TEST_F(CliAccessLogTest, AQueryTakesOverTheAccessLogAndExportsGoOnFromItsSequenc
   // another state is a first export to the manual export, as with the old log.
   EXPECT_THAT(ExportFiles(),
               ElementsAre(HasSubstr("_00123456_01.xml"), HasSubstr("_00123457_03.xml")));
+}
+
+TEST_F(CliAccessLogTest, TheAutomaticPassGoesOnFromTheHighestSequenceSent) {
+  // Today: 00123456 voided (the Access log holds it as "02" up to sequence 03), 00123457
+  // issued in the state the log holds.
+  auto voided = Invoice("00123456", "03", "20240105", DaysAgo(0));
+  auto held = Invoice("00123457", "01", DaysAgo(0));
+  voided["fpdm"] = held["fpdm"] = kAccessCode;
+  stand.WriteInvoices({voided, held});
+  StorePassword("47104710");
+  ASSERT_TRUE(stand.Program().Write("Uplog.mdb", ReadFile(AccessFixture("uplog_jet4_2003.mdb"))));
+
+  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
+  EXPECT_THAT(err.str(), HasSubstr("接管 5 张发票的导出记录"));
+  EXPECT_THAT(ExportFiles(), ElementsAre(HasSubstr("_00123456_04.xml")));
 }
 
 TEST_F(CliAccessLogTest, ImportLogMergesAFileFromElsewhereAndADryRunWritesNothing) {
