@@ -1,6 +1,6 @@
 #include "platform/access_database.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/odbc_support.h"
 
@@ -55,28 +55,46 @@ AccessReadResult Failure(AccessReadError error, const odbc::Handle& handle, cons
   return {error, text.empty() ? std::string(fallback) : odbc::DriverTextToGbk(text)};
 }
 
-// Reads column `column` of the current row whole, however long it is. False when the driver
-// could not hand it over.
-bool ReadColumn(const odbc::Handle& statement, SQLUSMALLINT column, std::string* value) {
-  value->clear();
-  char buffer[256];
-  for (;;) {
-    SQLLEN indicator = 0;
-    SQLRETURN rc =
-        SQLGetData(statement.Get(), column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-    if (rc == SQL_NO_DATA) return true;
-    if (!odbc::Succeeded(rc)) return false;
-    if (indicator == SQL_NULL_DATA) return true;
-    // With SQL_SUCCESS_WITH_INFO the buffer was too small: it holds its size less the zero,
-    // and the rest comes with the next call.
-    size_t got = (rc == SQL_SUCCESS_WITH_INFO || indicator == SQL_NO_TOTAL ||
-                  indicator >= static_cast<SQLLEN>(sizeof buffer))
-                     ? sizeof buffer - 1
-                     : static_cast<size_t>(indicator);
-    value->append(buffer, std::min(got, std::strlen(buffer)));
-    if (rc == SQL_SUCCESS) return true;
+// The columns of a statement bound to buffers of their own, so that one fetch fills them all
+// (one call into the driver for each row, not one for each value). A text column of an Access
+// table holds at most 255 characters, which fit in the driver's UTF-8.
+class BoundColumns {
+ public:
+  static constexpr SQLLEN kBufferSize = 1024;
+
+  BoundColumns(const odbc::Handle& statement, size_t count)
+      : buffers(count * kBufferSize), indicators(count) {
+    for (size_t i = 0; i < count && bound; ++i) {
+      bound =
+          odbc::Succeeded(SQLBindCol(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR,
+                                     &buffers[i * kBufferSize], kBufferSize, &indicators[i]));
+    }
   }
-}
+
+  bool Bound() const { return bound; }
+
+  // Before each fetch: the mdbtools driver writes a value's length as 32 bits into the 64 bits
+  // of a 64-bit build, so the upper half must be zero to begin with.
+  void Clear() { std::fill(indicators.begin(), indicators.end(), 0); }
+
+  // The fetched value of column i; false for one longer than its buffer.
+  bool Value(size_t i, std::string* value) const {
+    const SQLLEN length = indicators[i];
+    // The mdbtools driver's NULL in a 64-bit build: SQL_NULL_DATA in the lower 32 bits.
+    if (length == SQL_NULL_DATA || (sizeof(SQLLEN) > 4 && length == 0xFFFFFFFFLL)) {
+      value->clear();
+      return true;
+    }
+    if (length < 0 || length >= kBufferSize) return false;
+    value->assign(&buffers[i * kBufferSize], static_cast<size_t>(length));
+    return true;
+  }
+
+ private:
+  std::vector<char> buffers;
+  std::vector<SQLLEN> indicators;
+  bool bound = true;
+};
 
 std::string SelectStatement(const std::string& table, const std::vector<std::string>& columns) {
   std::string sql = "SELECT ";
@@ -115,7 +133,13 @@ AccessReadResult ReadAccessTable(const std::string& path, const std::string& tab
           SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) {
     return Failure(AccessReadError::kCannotQuery, statement, "the table cannot be read");
   }
+  BoundColumns bound(statement, columns.size());
+  if (!bound.Bound()) {
+    return Failure(AccessReadError::kCannotQuery, statement, "the columns cannot be read");
+  }
+  std::string value;
   for (;;) {
+    bound.Clear();
     SQLRETURN rc = SQLFetch(statement.Get());
     if (rc == SQL_NO_DATA) return {};
     if (!odbc::Succeeded(rc)) {
@@ -123,9 +147,8 @@ AccessReadResult ReadAccessTable(const std::string& path, const std::string& tab
     }
     std::vector<std::string> row(columns.size());
     for (size_t i = 0; i < columns.size(); ++i) {
-      std::string value;
-      if (!ReadColumn(statement, static_cast<SQLUSMALLINT>(i + 1), &value)) {
-        return Failure(AccessReadError::kCannotRead, statement, "a value cannot be read");
+      if (!bound.Value(i, &value)) {
+        return Failure(AccessReadError::kCannotRead, statement, "a value is too long");
       }
       row[i] = odbc::DriverTextToGbk(value);
     }

@@ -14,7 +14,7 @@ bool LinkFile(const std::string& existing, const std::string& added, std::string
 
 // Puts the file at `from` in the place of `to`, replacing what `to` named in one step, and makes
 // the change durable before it returns. Both lie in the same directory.
-bool ReplaceFile(const std::string& from, const std::string& to, std::string* errorText);
+bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* errorText);
 
 // Removes the file at `path`. True also when there was none.
 bool RemoveFile(const std::string& path, std::string* errorText);

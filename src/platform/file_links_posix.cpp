@@ -22,7 +22,7 @@ bool LinkFile(const std::string& existing, const std::string& added, std::string
   return FlushDirectory(SplitPath(added).dir, errorText);
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string* errorText) {
+bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* errorText) {
   if (std::rename(from.c_str(), to.c_str()) != 0) return Fail(errorText);
   return FlushDirectory(SplitPath(to).dir, errorText);
 }

@@ -21,7 +21,7 @@ bool LinkFile(const std::string& existing, const std::string& added, std::string
   return true;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string* errorText) {
+bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* errorText) {
   std::optional<std::wstring> source = WidePath(from);
   std::optional<std::wstring> target = WidePath(to);
   if (!source || !target) return Fail(errorText, ERROR_INVALID_NAME);

@@ -131,7 +131,11 @@ AccessImportResult MergeIntoLog(const std::string& path, const std::vector<Uplog
   SqliteStatement insert(db, kInsertSql);
   auto fail = [&db] { return Failed(AccessImportError::kCannotWrite, db.ErrorText()); };
   if (!find.IsReady() || !update.IsReady() || !insert.IsReady()) return fail();
-  if (write && !db.Execute("BEGIN IMMEDIATE")) return fail();
+  // A fresh log is a draft under a name of its own, removed if anything goes wrong: it needs no
+  // journal, only its flush at the commit.
+  if (fresh && !db.Execute("PRAGMA journal_mode=OFF")) return fail();
+  // One transaction for all lookups too, so that the file is locked once, not for each row.
+  if (!db.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN")) return fail();
   for (const UplogRow& row : rows) {
     auto values = Stored(row);
     if (!values) {
@@ -146,7 +150,7 @@ AccessImportResult MergeIntoLog(const std::string& path, const std::vector<Uplog
     if (!write || !wins) continue;
     if (!Run(logged ? update : insert, *values)) return fail();
   }
-  if (write && !db.Execute("COMMIT")) return fail();
+  if (!db.Execute("COMMIT")) return fail();
   return {};
 }
 
@@ -211,7 +215,7 @@ AccessImportResult TakeOverLocked(const std::string& logPath) {
   } else {
     step = MergeIntoLog(draft, rows, true, true, &result.report);
     if (step.Succeeded()) step = KeepOriginal(logPath, &result.report.keptAs);
-    if (step.Succeeded() && !ReplaceFile(draft, logPath, &error)) {
+    if (step.Succeeded() && !MoveIntoPlace(draft, logPath, &error)) {
       step = Failed(AccessImportError::kCannotWrite, error);
     }
   }
