@@ -81,7 +81,7 @@ class BoundColumns {
   bool Value(size_t i, std::string* value) const {
     const SQLLEN length = indicators[i];
     // The mdbtools driver's NULL in a 64-bit build: SQL_NULL_DATA in the lower 32 bits.
-    if (length == SQL_NULL_DATA || (sizeof(SQLLEN) > 4 && length == 0xFFFFFFFFLL)) {
+    if (length == SQL_NULL_DATA || static_cast<unsigned long long>(length) == 0xFFFFFFFFULL) {
       value->clear();
       return true;
     }
