@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #ifndef _WIN32
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "log_rows.h"
 #include "platform/access_database.h"
 #include "temp_dir.h"
 #include "test_data.h"
@@ -24,41 +24,11 @@ namespace {
 using ::testing::ElementsAreArray;
 using Row = std::vector<std::string>;
 
-// The rows of the SQLite log at path in the order they were added, NULL as "NULL".
-std::vector<Row> LogRows(const std::string& path) {
-  std::vector<Row> rows;
-  sqlite3* db = nullptr;
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, "SELECT FPDM, FPHM, FPState, UpTime, UpSeq FROM Uplog ORDER BY rowid",
-                         -1, &statement, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      Row row;
-      for (int i = 0; i < 5; ++i) {
-        auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-        row.push_back(text ? text : "NULL");
-      }
-      rows.push_back(row);
-    }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return rows;
-}
-
 std::string Fixture(const std::string& name) {
   return ReadFile(TestDataFile("access-uplog/" + name));
 }
 
-// The six rows of the fixtures, the invoice held twice merged into its first place with the
-// values of its later, higher-numbered export.
-const std::vector<Row> kSixRowsTakenOver = {
-    {"3300121140", "00123456", "02", "2012-05-05 08:00:59", "03"},
-    {"3300121140", "00123457", "01", "2012-05-03 09:05:12", "02"},
-    {"3300121140", "00123458", "02", "", ""},
-    {"4400112620", "00000001", "03", "2012-05-04 14:30:00", ""},
-    {"4400112620", "00000002", "04", "", "01"},
-};
+const std::vector<Row> kSixRowsTakenOver = kAccessFixtureTakenOver;
 
 struct FixtureCase {
   const char* file;
@@ -84,7 +54,7 @@ TEST_P(TakeOverFixture, BecomesTheSqliteLogRowByRowAndKeepsTheOriginal) {
   EXPECT_EQ(result.report.merged, GetParam().merged);
   EXPECT_EQ(result.report.passedOver, 0u);
   EXPECT_EQ(result.report.keptAs, dir.File("Uplog.access.mdb"));
-  EXPECT_THAT(LogRows(dir.File("Uplog.mdb")), ElementsAreArray(GetParam().rows));
+  EXPECT_THAT(LogFileRows(dir.File("Uplog.mdb")), ElementsAreArray(GetParam().rows));
   EXPECT_EQ(dir.Read("Uplog.access.mdb"), original);
   EXPECT_EQ(dir.Listing(), "Uplog.access.mdb;Uplog.mdb;Uplog.mdb.lock;");
   // A second start finds the SQLite log and leaves everything as it is.
@@ -307,7 +277,7 @@ TEST(TakeOver, TheNextStartFinishesATakeOverCutShort) {
       ASSERT_TRUE(dir.Write(leftover.name, leftover.bytes));
     AccessImportResult result = TakeOverAccessLog(dir.Dir());
     ASSERT_TRUE(result.Succeeded()) << result.errorText;
-    EXPECT_THAT(LogRows(dir.File("Uplog.mdb")), ElementsAreArray(kSixRowsTakenOver));
+    EXPECT_THAT(LogFileRows(dir.File("Uplog.mdb")), ElementsAreArray(kSixRowsTakenOver));
     EXPECT_EQ(dir.Read("Uplog.access.mdb"), original);
     EXPECT_EQ(dir.Listing(), "Uplog.access.mdb;Uplog.mdb;Uplog.mdb.lock;");
   }
@@ -343,7 +313,7 @@ TEST(ImportAccessLog, MergesIntoALogThatHoldsExportsAndNeverLowersASequence) {
   EXPECT_EQ(result.report.alreadyLogged, 2u);
   EXPECT_EQ(dryRun.report.alreadyLogged, result.report.alreadyLogged);
   EXPECT_EQ(dryRun.report.invoices, result.report.invoices);
-  EXPECT_THAT(LogRows(dir.File("Uplog.mdb")),
+  EXPECT_THAT(LogFileRows(dir.File("Uplog.mdb")),
               ElementsAreArray(std::vector<Row>{
                   {"3300121140", "00123456", "00", "2024-03-15 10:00:00", "05"},
                   {"3300121140", "00123457", "01", "2012-05-03 09:05:12", "02"},
