@@ -55,6 +55,17 @@ AccessReadResult Failure(AccessReadError error, const odbc::Handle& handle, cons
   return {error, text.empty() ? std::string(fallback) : odbc::DriverTextToGbk(text)};
 }
 
+// The mdbtools driver writes a value's length in 32 bits: in a 64-bit build its NULL reads as
+// SQL_NULL_DATA in the lower half only (the upper half cleared before the fetch).
+template <typename Length>
+bool IsHalfWrittenNull(Length length) {
+  if constexpr (sizeof(Length) > 4) {
+    return static_cast<unsigned long long>(length) == 0xFFFFFFFFULL;
+  } else {
+    return false;
+  }
+}
+
 // The columns of a statement bound to buffers of their own, so that one fetch fills them all
 // (one call into the driver for each row, not one for each value). A text column of an Access
 // table holds at most 255 characters, which fit in the driver's UTF-8.
@@ -80,8 +91,7 @@ class BoundColumns {
   // The fetched value of column i; false for one longer than its buffer.
   bool Value(size_t i, std::string* value) const {
     const SQLLEN length = indicators[i];
-    // The mdbtools driver's NULL in a 64-bit build: SQL_NULL_DATA in the lower 32 bits.
-    if (length == SQL_NULL_DATA || static_cast<unsigned long long>(length) == 0xFFFFFFFFULL) {
+    if (length == SQL_NULL_DATA || IsHalfWrittenNull(length)) {
       value->clear();
       return true;
     }
