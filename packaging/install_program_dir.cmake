@@ -15,6 +15,16 @@ execute_process(COMMAND "${root}${program_dir}/kelvane-cli" init "${root}${progr
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "kelvane-cli init could not make the upload log in ${root}${program_dir}")
 endif()
+# An upload log that an earlier exporter kept as an Access database stays as it is: Kelvane
+# takes it over when it first opens it. Its header names the engine at offset 4.
+# "Standard Jet DB" or "Standard ACE DB", compared in hexadecimal as the file is binary.
+file(READ "${root}${program_dir}/Uplog.mdb" log_head LIMIT 15 OFFSET 4 HEX)
+if(log_head STREQUAL "5374616e64617264204a6574204442"
+   OR log_head STREQUAL "5374616e6461726420414345204442")
+  message(STATUS "Uplog.mdb in ${root}${program_dir} is an earlier exporter's Access database: "
+                 "Kelvane takes it over when it first starts, keeping the original as "
+                 "Uplog.access.mdb (or now: kelvane-cli import-log --dry-run shows what it holds)")
+endif()
 
 # The stand-in device library only on request, and never over a library already there: that
 # one is the vendor's.

@@ -140,9 +140,26 @@ SectionEnd
   !insertmacro MUI_DESCRIPTION_TEXT ${SecDemo} "模拟 skp.dll 与演示数据，导出的是演示发票。仅供演示，勿用于开票电脑；卸载时删除。"
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
-; The last page tells what failed, or whether the device library is there yet; a silent
-; install leaves what failed in FAILURE_LOG.
+; The last page tells what failed, or whether the device library is there yet, and whether the
+; upload log is an earlier exporter's Access database (its header names the engine at offset 4),
+; which Kelvane takes over when it first starts; a silent install leaves what failed in FAILURE_LOG.
 Section "-FinishText"
+  StrCpy $R2 ""
+  ClearErrors
+  FileOpen $R3 "$INSTDIR\Uplog.mdb" r
+  ${IfNot} ${Errors}
+    FileSeek $R3 4
+    FileRead $R3 $R4 15
+    FileClose $R3
+    ${If} $R4 == "Standard Jet DB"
+    ${OrIf} $R4 == "Standard ACE DB"
+      StrCpy $R2 "$\r$\n$\r$\n已有的上传日志 Uplog.mdb 是原导出程序的 Access 数据库：Kelvane 首次启动时会接管其中全部的导出记录，原文件保存为 Uplog.access.mdb，不会改动或删除。"
+      !if "${ARCH}" == "x64"
+        StrCpy $R2 "$R2若 64 位的 Kelvane 提示找不到 Access 驱动程序，请改装 32 位的 Kelvane，或用 32 位的 kelvane-cli.exe import-log 导入。"
+      !endif
+      DetailPrint "Uplog.mdb 是 Access 数据库：Kelvane 首次启动时接管。"
+    ${EndIf}
+  ${EndIf}
   ${If} $Failures != ""
     StrCpy $FinishText "Kelvane 未能完整安装到 $INSTDIR：$\r$\n$\r$\n$Failures"
     FileOpen $0 "${FAILURE_LOG}" w
@@ -150,9 +167,9 @@ Section "-FinishText"
     FileWriteUTF16LE $0 "$Failures"
     FileClose $0
   ${ElseIf} ${FileExists} "$INSTDIR\skp.dll"
-    StrCpy $FinishText "Kelvane 已安装到 $INSTDIR。$\r$\n$\r$\n检查安装：在“开始”菜单打开“Kelvane 命令行”，运行 kelvane-cli.exe log。"
+    StrCpy $FinishText "Kelvane 已安装到 $INSTDIR。$R2$\r$\n$\r$\n检查安装：在“开始”菜单打开“Kelvane 命令行”，运行 kelvane-cli.exe log。"
   ${Else}
-    StrCpy $FinishText "Kelvane 已安装到 $INSTDIR。$\r$\n$\r$\n尚未找到税控盘厂商的设备库 skp.dll。请运行厂商的安装程序，或将厂商提供的 skp.dll 复制到 $INSTDIR，然后再启动 Kelvane。$\r$\n$\r$\n本安装程序不会覆盖或删除 skp.dll、set.ini 和 Uplog.mdb。"
+    StrCpy $FinishText "Kelvane 已安装到 $INSTDIR。$R2$\r$\n$\r$\n尚未找到税控盘厂商的设备库 skp.dll。请运行厂商的安装程序，或将厂商提供的 skp.dll 复制到 $INSTDIR，然后再启动 Kelvane。$\r$\n$\r$\n本安装程序不会覆盖或删除 skp.dll、set.ini 和 Uplog.mdb。"
     DetailPrint "尚未找到 skp.dll：请将税控盘厂商的 skp.dll 放入 $INSTDIR。"
   ${EndIf}
 SectionEnd

@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <ostream>
+#include <set>
 
 #include "app/program_identity.h"
 #include "cli/auto_command.h"
 #include "cli/export_command.h"
+#include "cli/import_log_command.h"
 #include "cli/init_command.h"
 #include "cli/log_command.h"
 #include "cli/options.h"
@@ -22,6 +24,7 @@ const std::vector<std::unique_ptr<Command>>& Commands() {
     list.push_back(std::make_unique<AutoCommand>());
     list.push_back(std::make_unique<LogCommand>());
     list.push_back(std::make_unique<InitCommand>());
+    list.push_back(std::make_unique<ImportLogCommand>());
     return list;
   }();
   return commands;
@@ -33,7 +36,8 @@ void WriteOverview(std::ostream& out) {
       << "library, settings and upload log.\n\nCommands:\n";
   for (const auto& command : Commands()) {
     std::string name(command->Name());
-    out << "  " << name << std::string(8 - name.size(), ' ') << command->Summary() << "\n";
+    out << "  " << name << std::string(name.size() < 8 ? 8 - name.size() : 1, ' ')
+        << command->Summary() << "\n";
   }
   out << "  help    show this text\n\n"
       << "'" << kCliName << " COMMAND --help' tells more, '" << kCliName
@@ -60,6 +64,11 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
       env.out << command->Usage();
       return kExitOk;
     }
+    // The commands that use the upload log find it taken over from an earlier exporter's
+    // Access file first. A take-over that failed has said why; the command then meets a log it
+    // cannot use and says so too.
+    static const std::set<std::string_view> kLogUsers = {"query", "export", "auto", "log"};
+    if (kLogUsers.count(command->Name()) > 0) TakeOverOnTerminal(env);
     return command->Run(rest, env);
   }
   env.err << kCliName << ": unknown command '" << args[0] << "'\n\n";

@@ -6,7 +6,9 @@
 #include "gui/instance_channel.h"
 #include "gui/main_dialog.h"
 #include "gui/message_boxes.h"
+#include "app/log_takeover.h"
 #include "platform/autostart.h"
+#include "platform/code_page.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 
@@ -33,6 +35,15 @@ int RunProgram(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   MessageBoxes messages(ApplicationName(argc > 0 ? argv[0] : nullptr));
   InstanceChannel laterStarts(channel);
+  // The log of an earlier exporter is taken over before anything reads it, and the clerk told
+  // once what became of it.
+  if (LogTakeOver takeOver = TakeOverUploadLog(ProgramDir()); takeOver.happened) {
+    if (takeOver.succeeded) {
+      messages.ShowMessage(takeOver.message, Gbk("提示"));
+    } else {
+      messages.ShowWarning(takeOver.message, Gbk("提示"));
+    }
+  }
   {
     MainDialog dialog(ProgramDir(), messages);
     QObject::connect(&laterStarts, &InstanceChannel::WindowRequested, &dialog,

@@ -44,13 +44,24 @@ std::optional<Out> Convert(const char* to, const char* from, const void* data, s
   return result;
 }
 
+// ASCII is the same bytes in GBK and UTF-8. Most texts the program converts (codes, numbers,
+// times) are ASCII, and each iconv conversion opens a converter of its own.
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> GbkToUtf8(std::string_view gbk) {
+  if (IsAscii(gbk)) return std::string(gbk);
   return Convert<std::string>("UTF-8", kGbk, gbk.data(), gbk.size());
 }
 
 std::optional<std::string> Utf8ToGbk(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
   return Convert<std::string>(kGbk, "UTF-8", utf8.data(), utf8.size());
 }
 

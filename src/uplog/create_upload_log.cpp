@@ -29,14 +29,13 @@ bool Fail(std::string* errorText, const std::string& reason) {
   return false;
 }
 
-// Builds the empty database at draft; false with the engine's reason when that fails.
-bool BuildDraft(const std::string& draft, std::string* errorText) {
-  SqliteConnection db(draft, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}  // namespace
+
+bool BuildEmptyUploadLog(const std::string& path, std::string* errorText) {
+  SqliteConnection db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (!db.IsOpen() || !db.Execute(kSchemaSql)) return Fail(errorText, db.ErrorText());
   return true;
 }
-
-}  // namespace
 
 bool CreateUploadLog(const std::string& path, std::string* errorText) {
   namespace fs = std::filesystem;
@@ -45,7 +44,7 @@ bool CreateUploadLog(const std::string& path, std::string* errorText) {
   std::error_code statusError;
   if (fs::exists(fs::symlink_status(target, statusError))) return Fail(errorText, kExistsText);
   std::string draft = DraftPath(path);
-  bool built = BuildDraft(draft, errorText);
+  bool built = BuildEmptyUploadLog(draft, errorText);
   // A hard link, unlike a rename, refuses to replace a file that appeared in the meantime.
   std::error_code linkError;
   if (built) fs::create_hard_link(FileSystemPath(draft), target, linkError);

@@ -14,4 +14,8 @@ namespace kelvane {
 // errorText is given, puts the reason there (English, without the path).
 bool CreateUploadLog(const std::string& path, std::string* errorText);
 
+// Creates the empty table and its index in the database at path, making the file when it is
+// missing, without the care of CreateUploadLog: for a log built under a name of its own.
+bool BuildEmptyUploadLog(const std::string& path, std::string* errorText);
+
 }  // namespace kelvane

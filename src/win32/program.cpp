@@ -1,5 +1,6 @@
 #include "win32/program.h"
 
+#include "app/log_takeover.h"
 #include "app/program_identity.h"
 #include "platform/autostart.h"
 #include "platform/code_page.h"
@@ -50,6 +51,15 @@ int RunProgram(HINSTANCE instance) {
   WriteAutostartEntry(ExecutablePath());
   MainDialog::RegisterControlClasses();
   MessageBoxes messages(ApplicationName());
+  // The log of an earlier exporter is taken over before anything reads it, and the clerk told
+  // once what became of it.
+  if (LogTakeOver takeOver = TakeOverUploadLog(ProgramDir()); takeOver.happened) {
+    if (takeOver.succeeded) {
+      messages.ShowMessage(takeOver.message, Gbk("提示"));
+    } else {
+      messages.ShowWarning(takeOver.message, Gbk("提示"));
+    }
+  }
   MainDialog dialog(instance, ProgramDir(), messages);
   dialog.RunModal();
   return 0;

@@ -3,10 +3,13 @@
 # upload log, the desktop entry and the commands pointing into it; the installed kelvane-cli
 # works there; a second install keeps the upload log's exports and the device library put
 # there by hand; the stand-in comes only on request and never over a library that is there.
-#   linux_install_test.sh BUILD_DIR GUI(ON|OFF)
+# An earlier exporter's Access log is kept by the install, named on its output, and taken over by
+# the first command that uses the log.
+#   linux_install_test.sh BUILD_DIR GUI(ON|OFF) [ACCESS_LOG]
 set -euo pipefail
 build=$1
 gui=$2
+access=${3:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 prefix=/opt/kelvane
@@ -64,4 +67,18 @@ pd=$root$dir
 today=$(date +%Y%m%d)
 "$pd/kelvane-cli" query --from "$today" --to "$today" <<<47104710 >/dev/null ||
   fail "kelvane-cli query on the demo disk"
+# Installed over a workstation whose upload log is an earlier exporter's Access database.
+if [ -n "$access" ]; then
+  root=$scratch/takeover
+  pd=$root$dir
+  mkdir -p "$pd"
+  cp "$access" "$pd/Uplog.mdb"
+  install_into "$root"
+  cmp -s "$access" "$pd/Uplog.mdb" || fail "the install changed the Access upload log"
+  grep -q "Access database: Kelvane takes it over" "$scratch/install.log" ||
+    fail "the install did not say that the Access log will be taken over"
+  "$pd/kelvane-cli" log >/dev/null 2>"$scratch/takeover.err" || fail "kelvane-cli log after the take-over"
+  grep -q "Uplog.access.mdb" "$scratch/takeover.err" || fail "the take-over was not told"
+  cmp -s "$access" "$pd/Uplog.access.mdb" || fail "the original was not kept"
+fi
 echo "PASS"

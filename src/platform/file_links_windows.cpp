@@ -1,0 +1,45 @@
+#include "platform/file_links.h"
+#include "platform/windows_support.h"
+
+namespace kelvane {
+namespace {
+
+bool Fail(std::string* errorText, DWORD error) {
+  SetWindowsError(errorText, error);
+  return false;
+}
+
+}  // namespace
+
+bool LinkFile(const std::string& existing, const std::string& added, std::string* errorText) {
+  std::optional<std::wstring> from = WidePath(existing);
+  std::optional<std::wstring> to = WidePath(added);
+  if (!from || !to) return Fail(errorText, ERROR_INVALID_NAME);
+  if (!::CreateHardLinkW(to->c_str(), from->c_str(), nullptr)) {
+    return Fail(errorText, ::GetLastError());
+  }
+  return true;
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* errorText) {
+  std::optional<std::wstring> source = WidePath(from);
+  std::optional<std::wstring> target = WidePath(to);
+  if (!source || !target) return Fail(errorText, ERROR_INVALID_NAME);
+  // Durable when the call returns: see WriteFileDurably.
+  if (!::MoveFileExW(source->c_str(), target->c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return Fail(errorText, ::GetLastError());
+  }
+  return true;
+}
+
+bool RemoveFile(const std::string& path, std::string* errorText) {
+  std::optional<std::wstring> wide = WidePath(path);
+  if (!wide) return Fail(errorText, ERROR_INVALID_NAME);
+  if (::DeleteFileW(wide->c_str())) return true;
+  DWORD error = ::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+  return Fail(errorText, error);
+}
+
+}  // namespace kelvane
