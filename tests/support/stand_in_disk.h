@@ -17,11 +17,18 @@
 
 namespace kelvane {
 
+// The stand-in library the tests copy: KELVANE_TEST_SKP_LIBRARY when set (the 32-bit Windows
+// tests run again with the stand-in built for the other calling convention), else the build's.
+inline std::string StandInLibraryPath() {
+  const char* chosen = std::getenv("KELVANE_TEST_SKP_LIBRARY");
+  return chosen != nullptr && *chosen != '\0' ? chosen : SKP_LIBRARY_PATH;
+}
+
 class StandInDisk {
  public:
   static constexpr const char* kNumber = "661551234567";
 
-  explicit StandInDisk(const std::string& libraryPath = SKP_LIBRARY_PATH) {
+  explicit StandInDisk(const std::string& libraryPath = StandInLibraryPath()) {
     std::filesystem::copy_file(libraryPath, program.File(kTaxDiskLibraryName));
     SetEnvironment("SKP_DISK_DIR", disk.Path());
   }

@@ -141,7 +141,7 @@ class MainDialogTest : public testing::Test {
     ClickAndSettle(dialog, IDC_QUERY);
   }
 
-  StandInDisk stand{SKP_LIBRARY_PATH};
+  StandInDisk stand;
   TempDir output;
   MessageBoxes messages{Narrow(kProgramName)};
 };
