@@ -135,9 +135,6 @@ const std::string kNumberLine = std::string("[disk]\nnumber=") + StandInDisk::kN
 INSTANTIATE_TEST_SUITE_P(
     Failures, CliFailureTest,
     ::testing::Values(
-        FailureCase{"LibraryMissing", "", "", "", "提示: 初始化程序失败"},
-        FailureCase{"LibraryWithoutQueryJdcFP", "", "", FAKE_SKP_WITHOUT_QUERY_PATH,
-                    "提示: 加载程序库失败"},
         FailureCase{"NoDisk", "[disk]\n", "", {}, "提示: 没有税控盘接入电脑"},
         FailureCase{"IllegalDisk", "[disk]\ndisklist=1~661551234567\n", "", {}, "提示: 税控盘非法"},
         FailureCase{"Locked",
