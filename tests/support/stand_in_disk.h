@@ -36,6 +36,8 @@ class StandInDisk {
 
   std::string ProgramDir() const { return program.Dir(); }
   const TempDir& Program() const { return program; }
+  // The disk directory, where the library keeps its state.ini.
+  const TempDir& Disk() const { return disk; }
 
   // disk.ini: the number, then `lines` (UTF-8 "key=value" lines of section [disk]).
   void WriteDisk(const std::string& lines = "") const {
