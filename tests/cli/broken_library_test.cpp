@@ -51,10 +51,7 @@ TEST_P(CliBrokenLibraryTest, EveryCommandEndsWithTheReasonOnOneLine) {
   // Held here too, where it can be loaded, so that its call counter outlives the commands.
   DynamicLibrary held;
   held.Load(path);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"query", "--from", "20240501", "--to", "20240531"},
-        std::vector<std::string>{"export", "--from", "20240501", "--to", "20240531"},
-        std::vector<std::string>{"auto", "--once"}}) {
+  for (const std::vector<std::string>& args : DiskCommandLines()) {
     SCOPED_TRACE(args[0]);
     EXPECT_EQ(Run(args), kExitFailure);
     EXPECT_EQ(err.str(), GetParam().line(path) + "\n");

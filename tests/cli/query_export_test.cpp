@@ -118,10 +118,7 @@ TEST_P(CliFailureTest, EndsWithStatusOneAndOneLineThatNamesTheFailure) {
       GetParam().storedPassword.empty()
           ? ""
           : std::string("税控盘编号：") + StandInDisk::kNumber + "\n税控盘密码：\n";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"query", "--from", "20240501", "--to", "20240531"},
-        std::vector<std::string>{"export", "--from", "20240501", "--to", "20240531"},
-        std::vector<std::string>{"auto", "--once"}}) {
+  for (const std::vector<std::string>& args : DiskCommandLines()) {
     SCOPED_TRACE(args[0]);
     EXPECT_EQ(Run(args), kExitFailure);
     EXPECT_EQ(err.str(), prompts + GetParam().line + "\n");
