@@ -35,26 +35,26 @@ int Serve(char** out, Make make) {
 
 }  // namespace
 
-int GetAllSKPBSPNo(char** out) {
+int SKP_CALL GetAllSKPBSPNo(char** out) {
   return Serve(out, [](const std::string& dir) { return kelvane::skpsim::ListDisks(dir); });
 }
 
-int AuthPassword(const char* diskNumber, const char* password, char** out) {
+int SKP_CALL AuthPassword(const char* diskNumber, const char* password, char** out) {
   return Serve(out, [&](const std::string& dir) {
     return kelvane::skpsim::Authenticate(dir, diskNumber, password);
   });
 }
 
-int QueryJdcFP(const char* diskNumber, const char* password, const char* invoiceCode,
-               const char* numberFrom, const char* numberTo, const char* dateFrom,
-               const char* dateTo, char** out) {
+int SKP_CALL QueryJdcFP(const char* diskNumber, const char* password, const char* invoiceCode,
+                        const char* numberFrom, const char* numberTo, const char* dateFrom,
+                        const char* dateTo, char** out) {
   return Serve(out, [&](const std::string& dir) {
     return kelvane::skpsim::Query(dir, diskNumber, password, invoiceCode, numberFrom, numberTo,
                                   dateFrom, dateTo);
   });
 }
 
-int skpRelease(void) {
+int SKP_CALL skpRelease(void) {
   std::lock_guard<std::mutex> lock(callMutex);
   std::string().swap(replyText);
   return 0;

@@ -104,7 +104,9 @@ Workstation::~Workstation() {
 Outcome Workstation::BindLibrary() {
   BindResult result = library.Bind(programDir);
   if (result == BindResult::kBound) return {};
-  return Report(Failed(Failure::kLibraryNotBound, BindMessage(result)));
+  // The words the clerk knows first, then why, for whoever comes to mend it.
+  return Report(
+      Failed(Failure::kLibraryNotBound, BindMessage(result) + "\n" + library.BindReason()));
 }
 
 Outcome Workstation::CheckPassword(PasswordDialogState& state) {

@@ -94,7 +94,8 @@ class Workstation {
   Workstation& operator=(const Workstation&) = delete;
 
   // Binds the tax-disk library in programDir. On failure shows "初始化程序失败" or
-  // "加载程序库失败" (caption "提示") and fails with kLibraryNotBound; the program then
+  // "加载程序库失败" with the reason on a second line (caption "提示") and fails with
+  // kLibraryNotBound; the program then
   // selects no mode and starts no worker.
   Outcome BindLibrary();
 

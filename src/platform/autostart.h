@@ -14,4 +14,13 @@ namespace kelvane {
 // written (on Windows, for instance, without administrator rights).
 bool WriteAutostartEntry(const std::string& executablePath);
 
+enum class AutostartState {
+  kMissing,       // no entry
+  kOtherProgram,  // an entry that starts something else
+  kThisProgram,   // an entry that starts `executablePath`, as WriteAutostartEntry writes it
+};
+// What the entry that WriteAutostartEntry writes holds now, compared with `executablePath`;
+// `entryText` receives what it starts (the registry value, or the desktop entry's Exec line).
+AutostartState ReadAutostartState(const std::string& executablePath, std::string* entryText);
+
 }  // namespace kelvane

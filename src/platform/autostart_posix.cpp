@@ -87,4 +87,20 @@ bool WriteAutostartEntry(const std::string& executablePath) {
   return WriteFileDurably(dir, "Kelvane.desktop", AutostartEntry(executablePath), nullptr);
 }
 
+AutostartState ReadAutostartState(const std::string& executablePath, std::string* entryText) {
+  entryText->clear();
+  std::string dir = AutostartDir();
+  std::string entry;
+  if (dir.empty() || ReadWholeFile(dir + "/Kelvane.desktop", &entry) != ReadResult::kRead)
+    return AutostartState::kMissing;
+  const std::string exec = "\nExec=";
+  std::size_t at = entry.find(exec);
+  if (at == std::string::npos) return AutostartState::kOtherProgram;
+  at += exec.size();
+  *entryText = entry.substr(at, entry.find('\n', at) - at);
+  return *entryText == EscapeExecValue(QuoteExecArgument(executablePath))
+             ? AutostartState::kThisProgram
+             : AutostartState::kOtherProgram;
+}
+
 }  // namespace kelvane

@@ -21,4 +21,18 @@ bool WriteAutostartEntry(const std::string& executablePath) {
   return written;
 }
 
+AutostartState ReadAutostartState(const std::string& executablePath, std::string* entryText) {
+  entryText->clear();
+  wchar_t value[4096];
+  DWORD size = sizeof value;
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                     L"Kelvane", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
+    return AutostartState::kMissing;
+  }
+  *entryText = WideToUtf8(value).value_or("");
+  std::optional<std::wstring> path = Utf8ToWide(executablePath);
+  return path && ::lstrcmpiW(path->c_str(), value) == 0 ? AutostartState::kThisProgram
+                                                        : AutostartState::kOtherProgram;
+}
+
 }  // namespace kelvane

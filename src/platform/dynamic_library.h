@@ -15,8 +15,14 @@ class DynamicLibrary {
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
   // Loads the library at `path`, unloading any library loaded before. False when it cannot
-  // be loaded.
+  // be loaded; LoadError and MissingDependency then say why.
   bool Load(const std::string& path);
+
+  // The system's words (GBK) for the last failed Load; empty after a success.
+  const std::string& LoadError() const { return loadError; }
+  // The library that the file of the last failed Load needs and that cannot be found, as the
+  // file names it; empty when that was not the reason or the system does not tell.
+  const std::string& MissingDependency() const { return missingDependency; }
 
   // The address of the exported name, or null when it is missing or nothing is loaded.
   void* Symbol(const char* name) const;
@@ -27,6 +33,8 @@ class DynamicLibrary {
 
  private:
   void* handle = nullptr;
+  std::string loadError;
+  std::string missingDependency;
 };
 
 }  // namespace kelvane

@@ -1,8 +1,12 @@
 #include "taxdisk/tax_disk_library.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "platform/code_page.h"
+#include "platform/foreign_call.h"
+#include "taxdisk/library_diagnosis.h"
 
 namespace kelvane {
 namespace {
@@ -11,11 +15,7 @@ std::string CopyText(const char* text) {
   return text != nullptr ? std::string(text) : std::string();
 }
 
-template <typename Function>
-bool Find(const DynamicLibrary& library, const char* name, Function* function) {
-  *function = reinterpret_cast<Function>(library.Symbol(name));
-  return *function != nullptr;
-}
+std::uintptr_t Arg(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
 
 }  // namespace
 
@@ -41,14 +41,26 @@ TaxDiskLibrary::~TaxDiskLibrary() { Release(); }
 
 BindResult TaxDiskLibrary::Bind(const std::string& programDir) {
   Release();
-  if (!library.Load(programDir + kTaxDiskLibraryName)) return BindResult::kLoadFailed;
+  path = programDir + kTaxDiskLibraryName;
+  bindReason.clear();
+  missingEntryPoints.clear();
+  if (!library.Load(path)) {
+    bindReason = LoadFailureReason(path, library);
+    return BindResult::kLoadFailed;
+  }
   // Every name is looked up, so that skpRelease is still called on exit when an earlier name
   // is missing.
-  bool found = Find(library, "GetAllSKPBSPNo", &getAllSkpBspNo);
-  found = Find(library, "AuthPassword", &authPassword) && found;
-  found = Find(library, "QueryJdcFP", &queryJdcFp) && found;
-  found = Find(library, "skpRelease", &skpRelease) && found;
-  return found ? BindResult::kBound : BindResult::kNameMissing;
+  auto find = [&](const char* name, void** function) {
+    *function = library.Symbol(name);
+    if (*function == nullptr) missingEntryPoints.push_back(name);
+  };
+  find("GetAllSKPBSPNo", &getAllSkpBspNo);
+  find("AuthPassword", &authPassword);
+  find("QueryJdcFP", &queryJdcFp);
+  find("skpRelease", &skpRelease);
+  if (missingEntryPoints.empty()) return BindResult::kBound;
+  bindReason = MissingEntryPointsReason(path, missingEntryPoints);
+  return BindResult::kNameMissing;
 }
 
 bool TaxDiskLibrary::IsBound() const {
@@ -61,7 +73,7 @@ bool TaxDiskLibrary::IsStandIn() const { return library.Symbol("KelvaneStandIn")
 std::string TaxDiskLibrary::GetAllSKPBSPNo() {
   if (!IsBound()) return {};
   char* text = nullptr;
-  getAllSkpBspNo(&text);
+  Call(getAllSkpBspNo, {Arg(&text)});
   return CopyText(text);
 }
 
@@ -70,7 +82,7 @@ int TaxDiskLibrary::AuthPassword(const std::string& diskNumber, const std::strin
   kinds->clear();
   if (!IsBound()) return kNotBound;
   char* text = nullptr;
-  int result = authPassword(diskNumber.c_str(), password.c_str(), &text);
+  int result = Call(authPassword, {Arg(diskNumber.c_str()), Arg(password.c_str()), Arg(&text)});
   *kinds = CopyText(text);
   return result;
 }
@@ -93,14 +105,21 @@ int TaxDiskLibrary::QueryJdcFP(const std::string& diskNumber, const std::string&
   *invoices = {};
   if (!IsBound()) return kNotBound;
   char* text = nullptr;
-  int result = queryJdcFp(diskNumber.c_str(), password.c_str(), invoiceCode, numberFrom, numberTo,
-                          dateFrom, dateTo, &text);
+  int result =
+      Call(queryJdcFp, {Arg(diskNumber.c_str()), Arg(password.c_str()), Arg(invoiceCode),
+                        Arg(numberFrom), Arg(numberTo), Arg(dateFrom), Arg(dateTo), Arg(&text)});
   if (text != nullptr) *invoices = text;
   return result;
 }
 
+int TaxDiskLibrary::Call(void* function, std::initializer_list<std::uintptr_t> args) {
+  ForeignCallResult result = CallForeign(function, std::span(args.begin(), args.size()));
+  lastCalleePopped = result.calleePopped;
+  return result.value;
+}
+
 void TaxDiskLibrary::Release() {
-  if (skpRelease != nullptr) skpRelease();
+  if (skpRelease != nullptr) Call(skpRelease, {});
   getAllSkpBspNo = nullptr;
   authPassword = nullptr;
   queryJdcFp = nullptr;

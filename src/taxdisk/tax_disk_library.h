@@ -5,9 +5,12 @@
 // text the library hands back is copied at once, except where a call says otherwise; a null
 // text reads as empty.
 
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dynamic_library.h"
 
@@ -60,6 +63,16 @@ class TaxDiskLibrary {
   // True when the loaded library is Kelvane's own stand-in (skpsim, which exports
   // "KelvaneStandIn"): a demo disk, not the vendor's library and a tax disk.
   bool IsStandIn() const;
+  // The library file the last Bind tried; empty before any.
+  const std::string& Path() const { return path; }
+  // Why the last Bind failed: one GBK line naming the file and what to do (see
+  // library_diagnosis.h); empty after kBound.
+  const std::string& BindReason() const { return bindReason; }
+  // The entry points the last Bind did not find, in lookup order.
+  const std::vector<std::string>& MissingEntryPoints() const { return missingEntryPoints; }
+  // The bytes of arguments the library's last call removed itself: 4 per argument for the
+  // standard calling convention of 32-bit Windows, 0 for the C one and wherever there is one.
+  unsigned LastCalleePopped() const { return lastCalleePopped; }
 
   // The disk list; empty, as with no disk attached, while unbound. Its result is not
   // looked at by anyone.
@@ -85,17 +98,19 @@ class TaxDiskLibrary {
   void Release();
 
  private:
-  using GetAllSkpBspNoFunction = int (*)(char**);
-  using AuthPasswordFunction = int (*)(const char*, const char*, char**);
-  using QueryJdcFpFunction = int (*)(const char*, const char*, const char*, const char*,
-                                     const char*, const char*, const char*, char**);
-  using SkpReleaseFunction = int (*)();
+  // Each entry point is called through CallForeign, which serves either calling convention of
+  // 32-bit Windows.
+  int Call(void* function, std::initializer_list<std::uintptr_t> args);
 
   DynamicLibrary library;
-  GetAllSkpBspNoFunction getAllSkpBspNo = nullptr;
-  AuthPasswordFunction authPassword = nullptr;
-  QueryJdcFpFunction queryJdcFp = nullptr;
-  SkpReleaseFunction skpRelease = nullptr;
+  std::string path;
+  std::string bindReason;
+  std::vector<std::string> missingEntryPoints;
+  unsigned lastCalleePopped = 0;
+  void* getAllSkpBspNo = nullptr;
+  void* authPassword = nullptr;
+  void* queryJdcFp = nullptr;
+  void* skpRelease = nullptr;
 };
 
 }  // namespace kelvane

@@ -365,15 +365,20 @@ TEST(WorkstationBinding, AMissingLibraryIsReportedAndNothingIsQueried) {
   Workstation workstation(program.Dir(), view, messages, prompt, uiThread);
   prompt.workstation = &workstation;
   EXPECT_EQ(workstation.BindLibrary().failure, Failure::kLibraryNotBound);
+  // The binding tells why, on a second line; a query after it only that it cannot go on.
+  const std::string path = program.File(kTaxDiskLibraryName);
+  const std::string why =
+      "找不到 " + path + "，请把税控盘厂商提供的 " + kTaxDiskLibraryName + " 放进程序目录";
+  const ShownMessage unbound = Message(("初始化程序失败\n" + why).c_str(), "提示");
   const ShownMessage failed = Message("初始化程序失败", "提示");
-  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{failed});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{unbound});
 
   EXPECT_EQ(workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday)).failure,
             Failure::kLibraryNotBound);
-  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{failed});
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{unbound});
   EXPECT_EQ(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).failure,
             Failure::kLibraryNotBound);
-  EXPECT_EQ(messages.Shown(), (std::vector<ShownMessage>{failed, failed}));
+  EXPECT_EQ(messages.Shown(), (std::vector<ShownMessage>{unbound, failed}));
 
   PasswordDialogState& state = workstation.PasswordState();
   state.diskNumber = "661551234567";

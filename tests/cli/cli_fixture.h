@@ -43,6 +43,15 @@ inline std::map<std::string, std::string> Invoice(const std::string& fphm,
           {"zgswjg_dm", "13301060000"}};
 }
 
+// A command line of each command that reaches the disk: a query, an export, one automatic pass.
+inline const std::vector<std::vector<std::string>>& DiskCommandLines() {
+  static const std::vector<std::vector<std::string>> lines = {
+      {"query", "--from", "20240501", "--to", "20240531"},
+      {"export", "--from", "20240501", "--to", "20240531"},
+      {"auto", "--once"}};
+  return lines;
+}
+
 class CliTest : public ::testing::Test {
  protected:
   CliTest() {

@@ -119,10 +119,7 @@ TEST_P(CliFailureTest, EndsWithStatusOneAndOneLineThatNamesTheFailure) {
       GetParam().storedPassword.empty()
           ? ""
           : std::string("税控盘编号：") + StandInDisk::kNumber + "\n税控盘密码：\n";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"query", "--from", "20240501", "--to", "20240531"},
-        std::vector<std::string>{"export", "--from", "20240501", "--to", "20240531"},
-        std::vector<std::string>{"auto", "--once"}}) {
+  for (const std::vector<std::string>& args : DiskCommandLines()) {
     SCOPED_TRACE(args[0]);
     EXPECT_EQ(Run(args), kExitFailure);
     EXPECT_EQ(err.str(), prompts + GetParam().line + "\n");
@@ -136,9 +133,6 @@ const std::string kNumberLine = std::string("[disk]\nnumber=") + StandInDisk::kN
 INSTANTIATE_TEST_SUITE_P(
     Failures, CliFailureTest,
     ::testing::Values(
-        FailureCase{"LibraryMissing", "", "", "", "提示: 初始化程序失败"},
-        FailureCase{"LibraryWithoutQueryJdcFP", "", "", FAKE_SKP_WITHOUT_QUERY_PATH,
-                    "提示: 加载程序库失败"},
         FailureCase{"NoDisk", "[disk]\n", "", {}, "提示: 没有税控盘接入电脑"},
         FailureCase{"IllegalDisk", "[disk]\ndisklist=1~661551234567\n", "", {}, "提示: 税控盘非法"},
         FailureCase{"Locked",

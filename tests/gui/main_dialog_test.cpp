@@ -201,10 +201,15 @@ TEST_F(MainDialogTest, TheStoredModeGivesTheStartModeAndSize) {
 }
 
 TEST_F(MainDialogTest, WithoutTheDeviceLibraryTheWindowKeepsItsFirstSizeAndNoMode) {
-  std::filesystem::remove(stand.Program().File("libskp.so"));
+  const std::string library = stand.Program().File("libskp.so");
+  std::filesystem::remove(library);
   StoreMode("1");
   auto dialog = Open();
-  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message("初始化程序失败", "提示")});
+  EXPECT_EQ(messages.Shown(),
+            std::vector<ShownMessage>{Message(("初始化程序失败\n找不到 " + library +
+                                               "，请把税控盘厂商提供的 libskp.so 放进程序目录")
+                                                  .c_str(),
+                                              "提示")});
   EXPECT_EQ(dialog->size(), kTemplateSize);
   EXPECT_FALSE(Control<QRadioButton>(*dialog, "autoExport")->isChecked());
   EXPECT_FALSE(Control<QRadioButton>(*dialog, "manualExport")->isChecked());

@@ -17,11 +17,18 @@
 
 namespace kelvane {
 
+// The stand-in library the tests copy: KELVANE_TEST_SKP_LIBRARY when set (the 32-bit Windows
+// tests run again with the stand-in built for the other calling convention), else the build's.
+inline std::string StandInLibraryPath() {
+  const char* chosen = std::getenv("KELVANE_TEST_SKP_LIBRARY");
+  return chosen != nullptr && *chosen != '\0' ? chosen : SKP_LIBRARY_PATH;
+}
+
 class StandInDisk {
  public:
   static constexpr const char* kNumber = "661551234567";
 
-  explicit StandInDisk(const std::string& libraryPath = SKP_LIBRARY_PATH) {
+  explicit StandInDisk(const std::string& libraryPath = StandInLibraryPath()) {
     std::filesystem::copy_file(FileSystemPath(libraryPath),
                                FileSystemPath(program.File(kTaxDiskLibraryName)));
     SetEnvironment("SKP_DISK_DIR", disk.Path());
@@ -32,6 +39,8 @@ class StandInDisk {
   const TempDir& Program() const { return program; }
   // The disk's directory, which the library reads.
   const std::string& DiskDir() const { return disk.Path(); }
+  // The disk directory, where the library keeps its state.ini.
+  const TempDir& Disk() const { return disk; }
 
   // disk.ini: the number, then `lines` (UTF-8 "key=value" lines of section [disk]).
   void WriteDisk(const std::string& lines = "") const {

@@ -1,5 +1,6 @@
 // A device library for binding tests: every entry point counts its calls and hands back a
-// null text. Built once whole and once without QueryJdcFP.
+// null text. Built once whole, once without QueryJdcFP, and once needing a library of its own
+// that the tests leave out.
 
 #ifdef _WIN32
 #define FAKE_SKP_VISIBLE __declspec(dllexport)
@@ -13,8 +14,15 @@ FAKE_SKP_VISIBLE int fakeSkpCalls = 0;
 FAKE_SKP_VISIBLE int fakeSkpReleaseCalls = 0;
 }
 
+#ifdef FAKE_SKP_NEEDS_DEPENDENCY
+extern "C" int FakeSkpDependency();
+#endif
+
 FAKE_SKP_EXPORT int GetAllSKPBSPNo(char** out) {
   ++fakeSkpCalls;
+#ifdef FAKE_SKP_NEEDS_DEPENDENCY
+  fakeSkpCalls += FakeSkpDependency();
+#endif
   *out = nullptr;
   return 0;
 }

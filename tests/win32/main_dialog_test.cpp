@@ -168,7 +168,7 @@ class MainDialogTest : public testing::Test {
     ClickAndSettle(dialog, IDC_QUERY);
   }
 
-  StandInDisk stand{SKP_LIBRARY_PATH};
+  StandInDisk stand;
   TempDir output;
   MessageBoxes messages{Narrow(kProgramName)};
 };
@@ -203,7 +203,8 @@ TEST_F(MainDialogTest, WithoutTheLibraryTellsSoAndSelectsNoMode) {
     OnNextDialog answer = AnswerMessage(L"提示", text);
     dialog = Open();
   }
-  EXPECT_EQ(text, L"初始化程序失败");
+  // The reason on a second line: the file is not there.
+  EXPECT_EQ(text.substr(0, 12), L"初始化程序失败\n找不到 ");
   EXPECT_FALSE(Checked(*dialog, IDC_AUTO_EXPORT));
   EXPECT_FALSE(Checked(*dialog, IDC_MANUAL_EXPORT));
 }

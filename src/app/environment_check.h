@@ -1,0 +1,36 @@
+#pragma once
+
+// The report a technician reads over the telephone: one line per thing Kelvane needs around
+// it, each OK or the problem and what to do. Asking never changes anything and never spends a
+// password try: the disk is asked only for its number (GetAllSKPBSPNo).
+
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+// Where the checked things lie.
+struct CheckPlaces {
+  std::string programDir;      // ends with the separator: the device library, set.ini, Uplog.mdb
+  std::string outputDir;       // where export files go
+  std::string lockDir;         // the single-instance lock's directory; empty: the usual one
+  std::string desktopProgram;  // what the autostart entry should start
+};
+
+// One line of the report; texts GBK.
+struct CheckLine {
+  std::string label;
+  bool ok = false;
+  std::string text;  // what was found, or the problem and the next step
+};
+
+// Checks, in this order: the program directory; the device library (path, width and, once
+// called, its calling convention); its four entry points; whether a disk answers; set.ini;
+// the upload log's kind and rows; the output directory; the autostart entry; another running
+// Kelvane (not a problem: it is told, not counted).
+std::vector<CheckLine> CheckEnvironment(const CheckPlaces& places);
+
+// "label：OK text" or "label：问题：text", GBK.
+std::string CheckLineText(const CheckLine& line);
+
+}  // namespace kelvane

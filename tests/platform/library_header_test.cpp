@@ -1,0 +1,77 @@
+#include "platform/library_header.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "library_bytes.h"
+#include "platform/file_system.h"
+
+namespace kelvane {
+namespace {
+
+using Format = LibraryHeader::Format;
+
+struct HeaderCase {
+  const char* what;
+  std::string bytes;
+  Format format;
+  int bits;
+  std::string machine;
+};
+
+class LibraryHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(LibraryHeaderTest, TellsFormatWidthAndMachine) {
+  const HeaderCase& c = GetParam();
+  LibraryHeader header = ReadLibraryHeader(c.bytes);
+  EXPECT_EQ(header.format, c.format);
+  EXPECT_EQ(header.bits, c.bits);
+  EXPECT_EQ(header.machine, c.machine);
+}
+
+std::string Cut(std::string bytes, std::size_t size) { return bytes.substr(0, size); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LibraryHeaderTest,
+    ::testing::Values(
+        HeaderCase{"Empty", "", Format::kEmpty, 0, ""},
+        HeaderCase{"Text", "this is not a library\r\n\tbut a note\n", Format::kText, 0, ""},
+        HeaderCase{"GbkText", "\xCB\xB0\xBF\xD8\xC5\xCC\n", Format::kText, 0, ""},
+        HeaderCase{"Binary", std::string("\x89PNG\r\n\x1A\n\0\0", 10), Format::kUnknown, 0, ""},
+        HeaderCase{"Pe32", PeLibraryBytes(0x14C, false), Format::kPe, 32, "x86"},
+        HeaderCase{"Pe64", PeLibraryBytes(0x8664, true), Format::kPe, 64, "x86-64"},
+        HeaderCase{"PeArm64", PeLibraryBytes(0xAA64, true), Format::kPe, 64, "ARM64"},
+        HeaderCase{"PeOddMachine", PeLibraryBytes(0x1234, false), Format::kPe, 32,
+                   "machine 0x1234"},
+        // MZ whose PE header lies past the end, or is cut before its optional header.
+        HeaderCase{"MzOnly", "MZ", Format::kTruncated, 0, ""},
+        HeaderCase{"PeCut", Cut(PeLibraryBytes(0x14C, false), 0x90), Format::kTruncated, 0, ""},
+        HeaderCase{"Elf32X86", ElfLibraryBytes(1, 3), Format::kElf, 32, "x86"},
+        HeaderCase{"Elf64X86", ElfLibraryBytes(2, 62), Format::kElf, 64, "x86-64"},
+        HeaderCase{"Elf64Arm", ElfLibraryBytes(2, 183), Format::kElf, 64, "ARM64"},
+        HeaderCase{"ElfBadClass", ElfLibraryBytes(7, 62), Format::kTruncated, 0, ""},
+        HeaderCase{"ElfCut", Cut(ElfLibraryBytes(2, 62), 12), Format::kTruncated, 0, ""}),
+    [](const ::testing::TestParamInfo<HeaderCase>& test) { return test.param.what; });
+
+TEST(LibraryHeader, ARealLibraryOfThisBuildFitsAndNamesItsImports) {
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(KELVANE_TEST_LIBRARY, &bytes), ReadResult::kRead);
+  LibraryHeader header = ReadLibraryHeader(bytes);
+  EXPECT_TRUE(header.FitsThisProgram());
+  EXPECT_EQ(header.bits, ProgramBits());
+#ifdef _WIN32
+  // Followed through the section table to the import table's names.
+  std::vector<std::string> imports;
+  for (std::string name : header.imports) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    imports.push_back(name);
+  }
+  EXPECT_NE(std::find(imports.begin(), imports.end(), "kernel32.dll"), imports.end());
+#endif
+}
+
+}  // namespace
+}  // namespace kelvane
