@@ -16,7 +16,4 @@ bool LinkFile(const std::string& existing, const std::string& added, std::string
 // the change durable before it returns. Both lie in the same directory.
 bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* errorText);
 
-// Removes the file at `path`. True also when there was none.
-bool RemoveFile(const std::string& path, std::string* errorText);
-
 }  // namespace kelvane

@@ -27,9 +27,4 @@ bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* 
   return FlushDirectory(SplitPath(to).dir, errorText);
 }
 
-bool RemoveFile(const std::string& path, std::string* errorText) {
-  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-  return Fail(errorText);
-}
-
 }  // namespace kelvane

@@ -33,13 +33,4 @@ bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* 
   return true;
 }
 
-bool RemoveFile(const std::string& path, std::string* errorText) {
-  std::optional<std::wstring> wide = WidePath(path);
-  if (!wide) return Fail(errorText, ERROR_INVALID_NAME);
-  if (::DeleteFileW(wide->c_str())) return true;
-  DWORD error = ::GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-  return Fail(errorText, error);
-}
-
 }  // namespace kelvane
