@@ -66,10 +66,10 @@ TEST_F(CliAccessLogTest, AQueryTakesOverTheAccessLogAndExportsGoOnFromItsSequenc
   exportLine.insert(exportLine.end(), range.begin(), range.end());
   EXPECT_EQ(Run(exportLine), kExitOk);
   EXPECT_THAT(err.str(), StartsWith("提示: 导出完毕"));
-  // The repeat of the invoice the log held in its state gets the next number; the one held in
-  // another state is a first export to the manual export, as with the old log.
+  // The repeat of the invoice the log held in its state gets the next number, and so does the
+  // one held in another state: no number the old exporter sent is used again.
   EXPECT_THAT(ExportFiles(),
-              ElementsAre(HasSubstr("_00123456_01.xml"), HasSubstr("_00123457_03.xml")));
+              ElementsAre(HasSubstr("_00123456_04.xml"), HasSubstr("_00123457_03.xml")));
 }
 
 TEST_F(CliAccessLogTest, TheAutomaticPassGoesOnFromTheHighestSequenceSent) {
