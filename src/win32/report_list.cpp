@@ -127,6 +127,22 @@ void ListViewPort::InsertRow(int row) {
 void ListViewPort::DeleteAllRows() {
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   FitColumnsIfScrollbarChanged();
+  // The rows that follow are drawn once, when the window is next idle, not one by one: a list
+  // view that draws each row as it comes takes tens of seconds over thousands.
+  if (!redrawHeld) {
+    redrawHeld = true;
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SetTimer(list, reinterpret_cast<UINT_PTR>(this), 0, &ListViewPort::ResumeRedraw);
+  }
+}
+
+void CALLBACK ListViewPort::ResumeRedraw(HWND listControl, UINT, UINT_PTR port, DWORD) {
+  KillTimer(listControl, port);
+  auto* self = reinterpret_cast<ListViewPort*>(port);
+  self->redrawHeld = false;
+  SendMessageW(listControl, WM_SETREDRAW, TRUE, 0);
+  self->FitColumns();
+  InvalidateRect(listControl, nullptr, TRUE);
 }
 
 }  // namespace kelvane

@@ -48,9 +48,11 @@ class ListViewPort : public InvoiceListView {
 
  private:
   void FitColumnsIfScrollbarChanged();
+  static void CALLBACK ResumeRedraw(HWND listControl, UINT, UINT_PTR port, DWORD);
 
   HWND list;
   bool scrollbarShown = false;
+  bool redrawHeld = false;
 };
 
 }  // namespace kelvane

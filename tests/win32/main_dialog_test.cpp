@@ -248,7 +248,11 @@ TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
   auto dialog = Open(1h, &files);
   ClickAndSettle(*dialog, IDC_QUERY);
   ASSERT_EQ(RowCount(*dialog), 1000);
-  ExpectColumnsFit(Item(*dialog, IDC_INVOICE_LIST), 7);
+  // The list draws its rows, and shows its scrollbar, once the window is idle after the query.
+  HWND list = Item(*dialog, IDC_INVOICE_LIST);
+  EXPECT_TRUE(
+      PumpUntil([&] { return (GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0; }, 5s));
+  ExpectColumnsFit(list, 7);
   HWND cancel = Item(*dialog, IDC_CANCEL_EXPORT);
   HWND progress = Item(*dialog, IDC_EXPORT_PROGRESS);
   EXPECT_FALSE(IsWindowVisible(cancel));
