@@ -358,8 +358,9 @@ TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
   Click(*dialog, "allowRepeat");
   Export(*dialog);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{ExportDone(3)});
+  // A repeat follows the log, not the row: the log never held 00000002, whatever its row said.
   EXPECT_EQ(RowStates(*dialog),
-            (std::vector<std::string>{"00000001 已导出 time 02", "00000002 已导出 time 02",
+            (std::vector<std::string>{"00000001 已导出 time 02", "00000002 已导出 time 01",
                                       "00000003 已导出 time 02"}));
   EXPECT_EQ(Exported().size(), 5u);
 
