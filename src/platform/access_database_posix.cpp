@@ -14,10 +14,6 @@ namespace {
 // The name under which the mdbtools package (and scripts/install-deps) registers its driver.
 constexpr char kDriverName[] = "MDBTools";
 
-// "Data source name not found" and "driver could not be loaded": the driver manager's own
-// states, which it gives whatever the driver is.
-bool IsMissingDriver(const std::string& state) { return state == "IM002" || state == "IM003"; }
-
 }  // namespace
 
 SQLRETURN ConnectToAccessFile(Handle& connection, const std::string& path, bool* noDriver) {

@@ -18,8 +18,6 @@ constexpr const wchar_t* kDriverNames[] = {L"Microsoft Access Driver (*.mdb)",
                                            L"Microsoft Access Driver (*.mdb, *.accdb)"};
 #endif
 
-bool IsMissingDriver(const std::string& state) { return state == "IM002" || state == "IM003"; }
-
 // Under Wine, odbc32 hands the connection string unchanged to the host's unixODBC, whose
 // driver opens files by their host path: Wine's kernel32 alone converts a Windows path into
 // one. On Windows the path goes as it is.

@@ -45,6 +45,14 @@ Diagnostic FirstDiagnostic(const Handle& handle);
 // in the connection's records otherwise.
 SQLRETURN ConnectToAccessFile(Handle& connection, const std::string& path, bool* noDriver);
 
+// True for the states in which the driver manager reports a connection that found no driver to
+// load: "data source name not found", "driver could not be loaded", and the general warning
+// with which unixODBC says that it could not open the driver's library (the mdbtools driver's own
+// errors carry no state).
+inline bool IsMissingDriver(const std::string& state) {
+  return state == "IM002" || state == "IM003" || state == "01000";
+}
+
 // What the user can do when no Access driver is registered (GBK).
 std::string NoDriverAdvice();
 

@@ -23,6 +23,7 @@
 #include "stand_in_disk.h"
 #include "stand_in_format.h"
 #include "temp_dir.h"
+#include "test_data.h"
 
 namespace kelvane {
 namespace {
@@ -238,6 +239,31 @@ TEST_F(CliProgramTest, ARefusedStoredPasswordIsAskedForOnStandardInput) {
   EXPECT_THAT(stand.Program().Read("set.ini"),
               HasSubstr(std::string(StandInDisk::kNumber) + "=" + kPassword));
 }
+
+#ifndef _WIN32
+// Where the system has no Access driver (here: unixODBC told of none), the Access log is left
+// exactly as it is, the command fails saying what to install, and once the driver is there the
+// next command takes the log over.
+TEST_F(CliProgramTest, WithoutAnAccessDriverTheAccessLogWaitsUntouched) {
+  const std::string original = ReadFile(TestDataFile("access-uplog/uplog_jet4.mdb"));
+  ASSERT_TRUE(stand.Program().Write("Uplog.mdb", original));
+  TempDir noDrivers;
+  SetEnvironment("ODBCSYSINI", noDrivers.Path());
+  ProcessResult without = Run({"log"});
+  UnsetEnvironment("ODBCSYSINI");
+  EXPECT_EQ(without.exitStatus, 1);
+  EXPECT_THAT(without.err, HasSubstr("未能导入：未找到读取 Access 数据库的 ODBC 驱动程序 MDBTools。"
+                                     "请安装 odbc-mdbtools"));
+  EXPECT_EQ(stand.Program().Read("Uplog.mdb"), original);
+  EXPECT_FALSE(stand.Program().Has("Uplog.access.mdb"));
+
+  ProcessResult with = Run({"log"});
+  EXPECT_EQ(with.exitStatus, 0) << with.err;
+  EXPECT_THAT(with.err, HasSubstr("接管 5 张发票的导出记录"));
+  EXPECT_THAT(Rows(with.out), SizeIs(5));
+  EXPECT_EQ(stand.Program().Read("Uplog.access.mdb"), original);
+}
+#endif
 
 }  // namespace
 }  // namespace kelvane

@@ -19,7 +19,12 @@
 namespace kelvane {
 namespace {
 
+// Under Wine each start of the child costs most of a second.
+#ifdef _WIN32
+constexpr int kRuns = 20;
+#else
 constexpr int kRuns = 40;
+#endif
 // Longer than a whole take-over, so that some runs end before the kill.
 constexpr std::chrono::microseconds kLongestRun{300000};
 
