@@ -140,9 +140,11 @@ LibraryHeader ReadPe(std::string_view bytes) {
   header.format = LibraryHeader::Format::kTruncated;
   Reader in(bytes);
   const std::uint32_t peOffset = in.U32(0x3C);
-  if (!in.ok || peOffset + 4 > bytes.size() ||
-      bytes.substr(peOffset, 4) != std::string_view("PE\0\0", 4))
+  // Compared without adding, so that an offset near 4 GiB cannot wrap round.
+  if (!in.ok || peOffset > bytes.size() || bytes.size() - peOffset < 4 ||
+      bytes.substr(peOffset, 4) != std::string_view("PE\0\0", 4)) {
     return header;
+  }
   const std::size_t coff = peOffset + 4;
   const std::uint32_t machine = in.U16(coff);
   const std::uint32_t magic = in.U16(coff + 20);

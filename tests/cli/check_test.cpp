@@ -28,12 +28,14 @@ using ::testing::HasSubstr;
 constexpr char kDesktopProgram[] = "Kelvane.exe";
 
 // HKEY_LOCAL_MACHINE of this process points at a scratch key of the user's while it lives, so
-// that no test leaves an entry that would start something with the system.
+// that no test leaves an entry that would start something with the system. The key is the
+// process's own: cases run side by side in processes of their own.
 class ScratchAutostart {
  public:
-  ScratchAutostart() {
-    ::RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &machine,
-                      nullptr);
+  ScratchAutostart()
+      : key(L"Software\\KelvaneCheckTests\\" + std::to_wstring(::GetCurrentProcessId())) {
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &machine, nullptr);
     HKEY run = nullptr;
     ::RegCreateKeyExW(machine, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
                       KEY_ALL_ACCESS, nullptr, &run, nullptr);
@@ -43,11 +45,11 @@ class ScratchAutostart {
   ~ScratchAutostart() {
     ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
     ::RegCloseKey(machine);
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvaneCheckTests");
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
   }
 
  private:
-  static constexpr wchar_t kScratch[] = L"Software\\KelvaneCheckTests\\Machine";
+  std::wstring key;
   HKEY machine = nullptr;
 };
 #else

@@ -33,6 +33,13 @@ TEST_P(LibraryHeaderTest, TellsFormatWidthAndMachine) {
 
 std::string Cut(std::string bytes, std::size_t size) { return bytes.substr(0, size); }
 
+// A DOS header whose pointer to the PE header is `offset`.
+std::string PeAt(std::uint32_t offset) {
+  std::string bytes = PeLibraryBytes(0x14C, false);
+  PutLittleEndian(bytes, 0x3C, offset, 4);
+  return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, LibraryHeaderTest,
     ::testing::Values(
@@ -47,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "machine 0x1234"},
         // MZ whose PE header lies past the end, or is cut before its optional header.
         HeaderCase{"MzOnly", "MZ", Format::kTruncated, 0, ""},
+        HeaderCase{"PeHeaderNear4GiB", PeAt(0xFFFFFFFF), Format::kTruncated, 0, ""},
         HeaderCase{"PeCut", Cut(PeLibraryBytes(0x14C, false), 0x90), Format::kTruncated, 0, ""},
         HeaderCase{"Elf32X86", ElfLibraryBytes(1, 3), Format::kElf, 32, "x86"},
         HeaderCase{"Elf64X86", ElfLibraryBytes(2, 62), Format::kElf, 64, "x86-64"},

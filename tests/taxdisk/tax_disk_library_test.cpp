@@ -24,6 +24,10 @@ TEST(TaxDiskLibrary, BindsTheStandInAndCopiesItsTexts) {
   EXPECT_TRUE(library.IsBound());
   EXPECT_TRUE(library.IsStandIn());
   EXPECT_EQ(library.GetAllSKPBSPNo(), "1~661551234567~");
+#if defined(_WIN32) && defined(__i386__)
+  // The stand-in of the run's convention was called: the stdcall one removes its argument.
+  EXPECT_EQ(library.LastCalleePopped(), StandInLibraryPath() == SKP_LIBRARY_PATH ? 0u : 4u);
+#endif
 
   std::string kinds = "old";
   EXPECT_EQ(library.AuthPassword(StandInDisk::kNumber, "47104710", &kinds), -1);
