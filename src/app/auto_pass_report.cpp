@@ -14,6 +14,8 @@ std::string NoticeTitle(Failure failure) {
       return Gbk("自动导出：发票文件未能写入");
     case Failure::kUploadLogUnusable:
       return Gbk("自动导出：上传日志无法使用");
+    case Failure::kSettingsUnreadable:
+      return Gbk("自动导出：设置文件无法读取");
     case Failure::kPasswordRefused:
     case Failure::kPasswordCancelled:
       return Gbk("自动导出：需要税控盘密码");

@@ -27,6 +27,11 @@ Outcome PasswordCancelled() {
   return Failed(Failure::kPasswordCancelled, Gbk("未输入正确的税控盘密码，查询已取消"));
 }
 
+// What a manual query that failed adds to its message: the rows on screen are not its own.
+std::string ListKeptText(bool automatic) {
+  return automatic ? std::string() : Gbk("\n列表未刷新，其中仍是上次查询的结果。");
+}
+
 }  // namespace
 
 InvoiceSelection InvoiceSelection::ByDate(std::string from, std::string to) {
@@ -97,8 +102,8 @@ Outcome Workstation::BindLibrary() {
   return Report(Failed(Failure::kLibraryNotBound, BindMessage(result)));
 }
 
-Outcome Workstation::CheckPassword(PasswordDialogState& state) {
-  return kelvane::CheckPassword(state, library, settings);
+Outcome Workstation::CheckPassword(PasswordDialogState& state, MessagePort* asker) {
+  return kelvane::CheckPassword(state, library, settings, asker != nullptr ? *asker : messages);
 }
 
 // What a query found, before the list shows it: the invoices and, for a manual query, each
@@ -197,7 +202,8 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
   }
 
   Credentials credentials;
-  if (Outcome outcome = Authenticate(diskNumber, ui, &credentials); !outcome.Succeeded()) {
+  if (Outcome outcome = Authenticate(diskNumber, automatic, ui, &credentials);
+      !outcome.Succeeded()) {
     return outcome;
   }
   std::optional<std::string> autoStartDate = MotorVehicleStartDate(credentials.authText);
@@ -266,9 +272,16 @@ Outcome Workstation::ShowListing(const InvoiceSelection& selection, Listing list
   return outcome;
 }
 
-Outcome Workstation::Authenticate(const std::string& diskNumber, const UiRunner* ui,
+Outcome Workstation::Authenticate(const std::string& diskNumber, bool automatic, const UiRunner* ui,
                                   Credentials* credentials) {
-  std::string password = settings.DiskPassword(diskNumber);
+  auto fail = [&](Outcome outcome) { return automatic ? outcome : Report(std::move(outcome)); };
+  std::optional<std::string> stored = settings.DiskPassword(diskNumber);
+  // Not the default in its place: it may be wrong, and spend one of the disk's tries.
+  if (!stored)
+    return fail(Failed(Failure::kSettingsUnreadable, UnreadableSettingsMessage(settings)));
+  std::string password = std::move(*stored);
+  MessageBoxText notice;
+  int answer = 0;
   // A stored password that the disk refused once would only spend another of its tries.
   if (!settings.WasRefused(diskNumber, password)) {
     std::string kinds;
@@ -283,34 +296,52 @@ Outcome Workstation::Authenticate(const std::string& diskNumber, const UiRunner*
                            Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), result));
     }
     if (!TaxDiskLibrary::IsWrongPassword(result)) {
-      // Not shown by the desktop program; the password dialog's words for it tell a script.
-      return Failed(Failure::kDeviceError,
-                    Gbk("税控盘密码认证出现错误，错误码[") + DeviceCodeText(result) + Gbk("]。"),
-                    result);
+      // The worker keeps it to itself, as it does every failure the next pass may not meet.
+      return fail(Failed(Failure::kDeviceError,
+                         Gbk("税控盘密码认证出现错误，错误码[") + DeviceCodeText(result) +
+                             Gbk("]。") + ListKeptText(automatic),
+                         result));
     }
-    settings.RememberRefusal(diskNumber, password);
+    answer = result;
+    notice = {Gbk("设置文件中保存的税控盘密码不正确。\n") + WrongPasswordMessage(result),
+              Gbk("提示")};
+    if (!settings.RememberRefusal(diskNumber, password)) {
+      notice.text += "\n" + UnsavedRefusalMessage(settings);
+      notice.warning = true;
+    }
   }
-  if (ui != nullptr) return AskPasswordOnUiThread(diskNumber, *ui, credentials);
-  passwordState.diskNumber = diskNumber;
-  if (!passwordPrompt.Run(passwordState)) return PasswordCancelled();
-  *credentials = {passwordState.password, passwordState.authText};
-  return {};
+  return AskPassword(diskNumber, std::move(notice), answer, ui, credentials);
 }
 
-Outcome Workstation::AskPasswordOnUiThread(const std::string& diskNumber, const UiRunner& ui,
-                                           Credentials* credentials) {
+Outcome Workstation::AskPassword(const std::string& diskNumber, MessageBoxText notice, int answer,
+                                 const UiRunner* ui, Credentials* credentials) {
+  struct Answer {
+    std::optional<Credentials> accepted;
+    bool locked = false;
+  };
   // Shared with the task, which may still run on the user-interface thread after a stop has
   // released this thread.
-  auto answer = std::make_shared<std::optional<Credentials>>();
-  const bool answered = ui([this, diskNumber, answer] {
+  auto reply = std::make_shared<Answer>();
+  auto ask = [this, diskNumber, notice = std::move(notice), answer, reply] {
+    // What the disk said of another disk's tries tells nothing of this one's.
+    if (passwordState.diskNumber != diskNumber) passwordState.triesLeft = 0;
     passwordState.diskNumber = diskNumber;
+    if (answer != 0) passwordState.triesLeft = answer;
+    passwordState.notice = notice;
     // Only a password that the disk accepted in this showing goes on.
     if (passwordPrompt.Run(passwordState)) {
-      *answer = Credentials{passwordState.password, passwordState.authText};
+      reply->accepted = Credentials{passwordState.password, passwordState.authText};
     }
-  });
-  if (!answered || !answer->has_value()) return PasswordCancelled();
-  *credentials = std::move(**answer);
+    reply->locked = passwordState.authResult == TaxDiskLibrary::kPasswordLocked;
+  };
+  const bool answered = ui != nullptr ? (*ui)(std::move(ask)) : (ask(), true);
+  if (answered && reply->locked) {
+    // The dialog has told the clerk already; a script learns it from the outcome.
+    return Failed(Failure::kPasswordLocked, Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"),
+                  TaxDiskLibrary::kPasswordLocked);
+  }
+  if (!answered || !reply->accepted) return PasswordCancelled();
+  *credentials = std::move(*reply->accepted);
   return {};
 }
 

@@ -118,8 +118,9 @@ class Workstation {
   // meanwhile waits for the disk's answer and drops it, leaving the rows as they were.
   bool StartQuery(const QueryForm& form, std::function<void(const Outcome&)> finished);
 
-  // The password dialog's OK: CheckPassword with this object's library and settings.
-  Outcome CheckPassword(PasswordDialogState& state);
+  // The password dialog's OK: CheckPassword with this object's library and settings; the
+  // question before the disk's last try goes to `asker`, or to this object's message port.
+  Outcome CheckPassword(PasswordDialogState& state, MessagePort* asker = nullptr);
 
   // The password dialog's state, kept for the whole run; the user-interface thread's only.
   PasswordDialogState& PasswordState() { return passwordState; }
@@ -197,9 +198,12 @@ class Workstation {
   // for a manual query, the rows.
   Outcome FetchInvoices(const InvoiceSelection& selection, const UiRunner* ui, Listing* listing);
   Outcome ShowListing(const InvoiceSelection& selection, Listing listing);
-  Outcome Authenticate(const std::string& diskNumber, const UiRunner* ui, Credentials* credentials);
-  Outcome AskPasswordOnUiThread(const std::string& diskNumber, const UiRunner& ui,
-                                Credentials* credentials);
+  // Tries the stored password; when it is refused (or was before), asks for one through the
+  // password dialog, on `ui` when given, telling first why (`notice`).
+  Outcome Authenticate(const std::string& diskNumber, bool automatic, const UiRunner* ui,
+                       Credentials* credentials);
+  Outcome AskPassword(const std::string& diskNumber, MessageBoxText notice, int answer,
+                      const UiRunner* ui, Credentials* credentials);
   // Adds the row of a manual query.
   void AddListRow(int row, const InvoiceRecord& record, const ExportState& state);
   // Shows the outcome's message and hands the outcome back.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/code_page.h"
+#include "platform/file_lock.h"
 
 namespace kelvane {
 namespace {
@@ -10,6 +11,15 @@ namespace {
 std::string CopyText(const char* text) {
   return text != nullptr ? std::string(text) : std::string();
 }
+
+// Holds the device for one call, for as long as it lives.
+class DeviceTurn {
+ public:
+  explicit DeviceTurn(const std::string& path) : lock(path) { lock.Lock(); }
+
+ private:
+  FileLock lock;
+};
 
 template <typename Function>
 bool Find(const DynamicLibrary& library, const char* name, Function* function) {
@@ -41,6 +51,7 @@ TaxDiskLibrary::~TaxDiskLibrary() { Release(); }
 
 BindResult TaxDiskLibrary::Bind(const std::string& programDir) {
   Release();
+  turnLockPath = programDir + kTaxDiskLibraryName + ".lock";
   if (!library.Load(programDir + kTaxDiskLibraryName)) return BindResult::kLoadFailed;
   // Every name is looked up, so that skpRelease is still called on exit when an earlier name
   // is missing.
@@ -58,6 +69,7 @@ bool TaxDiskLibrary::IsBound() const {
 
 std::string TaxDiskLibrary::GetAllSKPBSPNo() {
   if (!IsBound()) return {};
+  DeviceTurn turn(turnLockPath);
   char* text = nullptr;
   getAllSkpBspNo(&text);
   return CopyText(text);
@@ -67,6 +79,7 @@ int TaxDiskLibrary::AuthPassword(const std::string& diskNumber, const std::strin
                                  std::string* kinds) {
   kinds->clear();
   if (!IsBound()) return kNotBound;
+  DeviceTurn turn(turnLockPath);
   char* text = nullptr;
   int result = authPassword(diskNumber.c_str(), password.c_str(), &text);
   *kinds = CopyText(text);
@@ -90,6 +103,7 @@ int TaxDiskLibrary::QueryJdcFP(const std::string& diskNumber, const std::string&
                                std::string_view* invoices) {
   *invoices = {};
   if (!IsBound()) return kNotBound;
+  DeviceTurn turn(turnLockPath);
   char* text = nullptr;
   int result = queryJdcFp(diskNumber.c_str(), password.c_str(), invoiceCode, numberFrom, numberTo,
                           dateFrom, dateTo, &text);
@@ -98,6 +112,8 @@ int TaxDiskLibrary::QueryJdcFP(const std::string& diskNumber, const std::string&
 }
 
 void TaxDiskLibrary::Release() {
+  // Without a turn: it ends this process's use of the library, and the exit must not wait
+  // behind another process's call.
   if (skpRelease != nullptr) skpRelease();
   getAllSkpBspNo = nullptr;
   authPassword = nullptr;

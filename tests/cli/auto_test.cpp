@@ -54,7 +54,10 @@ TEST_F(CliAutoTest, OncePassExportsTheInvoicesOfTheDayAndKeepsTheStoredMode) {
 TEST_F(CliAutoTest, PasswordRequestOfThePassIsAnsweredAtThePrompt) {
   StorePassword("wrongpwd");
   EXPECT_EQ(Run({"auto", "--once"}, "47104710\n"), kExitOk);
-  EXPECT_EQ(err.str(), "税控盘编号：661551234567\n税控盘密码：\n");
+  EXPECT_EQ(err.str(),
+            "提示: 设置文件中保存的税控盘密码不正确。；税控盘密码认证失败。；"
+            "税控盘的回答：4，还可尝试至少4次。\n"
+            "税控盘编号：661551234567\n税控盘密码：\n");
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
   EXPECT_THAT(stand.Program().ReadText("set.ini"), HasSubstr("661551234567=47104710"));
 }

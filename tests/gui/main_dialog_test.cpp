@@ -646,7 +646,9 @@ TEST_F(MainDialogTest, AQueryWaitsForThePasswordWhileTheWindowShowsItIsQuerying)
   EXPECT_EQ(List(*dialog)->RowCount(), 3);
   EXPECT_TRUE(progressText->isHidden());
   EXPECT_TRUE(Control<QWidget>(*dialog, "query")->isEnabled());
-  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
+  // Only why the dialog came: the stored password was refused.
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_TRUE(messages.Shown()[0].text.starts_with(Gbk("设置文件中保存的税控盘密码不正确。")));
 }
 
 TEST_F(MainDialogTest, TheWorkersPasswordRequestIsAnsweredOnTheUiThread) {
