@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/auto_pass_report.h"
 #include "app/manual_export.h"
 #include "export/auto_export.h"
 #include "platform/code_page.h"
@@ -84,9 +85,13 @@ Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& me
       exporter(fileSystem, std::move(options.outputDir), this->clock),
       autoPassEnded(std::move(options.autoPassEnded)),
       waitingForOtherExport(std::move(options.waitingForOtherExport)),
+      eventSource(std::move(options.eventSource)),
       exportLockPath(programDir + kUploadLogFileName + ".lock"),
+      events(EventLogPath(programDir), this->clock),
       worker(uiThread, options.autoExportInterval),
-      backgroundTask(uiThread) {}
+      backgroundTask(uiThread) {
+  if (!eventSource.empty()) events.Write(Gbk("启动：") + eventSource);
+}
 
 Workstation::~Workstation() {
   // Nobody waits for the rest of the pass: what it leaves unexported the log still lacks,
@@ -103,7 +108,11 @@ Outcome Workstation::BindLibrary() {
 }
 
 Outcome Workstation::CheckPassword(PasswordDialogState& state, MessagePort* asker) {
-  return kelvane::CheckPassword(state, library, settings, asker != nullptr ? *asker : messages);
+  Outcome outcome =
+      kelvane::CheckPassword(state, library, settings, asker != nullptr ? *asker : messages);
+  // Each try the disk counted is worth knowing when it locks.
+  if (!outcome.message.text.empty()) events.Write(Gbk("密码窗口：") + outcome.message.text);
+  return outcome;
 }
 
 // What a query found, before the list shows it: the invoices and, for a manual query, each
@@ -310,6 +319,7 @@ Outcome Workstation::Authenticate(const std::string& diskNumber, bool automatic,
       notice.warning = true;
     }
   }
+  if (!notice.text.empty()) events.Write(notice.text);
   return AskPassword(diskNumber, std::move(notice), answer, ui, credentials);
 }
 
@@ -439,10 +449,11 @@ void Workstation::SwitchToAutomatic(ModeStorage storage) {
   // A worker that cannot be started is not announced: automatic mode goes on without one,
   // and the next switch tries again.
   worker.Start([this] {
-    Outcome outcome = AutoExportPass();
+    Outcome outcome = LoggedAutoExportPass();
     if (autoPassEnded) autoPassEnded(outcome);
   });
   if (storage == ModeStorage::kStore) settings.SetMode(true);
+  events.Write(Gbk("切换到自动导出模式"));
 }
 
 void Workstation::SwitchToManual() {
@@ -454,12 +465,20 @@ void Workstation::SwitchToManual() {
   listView.DeleteAllRows();
   worker.Stop();
   settings.SetMode(false);
+  events.Write(Gbk("切换到手动导出模式"));
 }
 
 void Workstation::ExitProgram() {
   EndBackgroundTask();
   worker.Stop();
   library.Release();
+  if (!eventSource.empty()) events.Write(Gbk("退出：") + eventSource);
+}
+
+Outcome Workstation::LoggedAutoExportPass() {
+  Outcome outcome = AutoExportPass();
+  events.Write(AutoPassEventText(outcome));
+  return outcome;
 }
 
 Outcome Workstation::AutoExportPass() {
@@ -489,12 +508,16 @@ Outcome Workstation::AutoExportPass() {
 
 Outcome Workstation::SingleAutoExportPass() {
   autoMode = true;
-  Outcome outcome = AutoExportPass();
+  Outcome outcome = LoggedAutoExportPass();
   autoMode = false;
   return outcome;
 }
 
 Outcome Workstation::Report(Outcome outcome) {
+  // A refused form is the clerk's typing, not the workstation's trouble.
+  if (!outcome.Succeeded() && outcome.failure != Failure::kFormRefused) {
+    events.Write(Gbk("提示：") + outcome.message.text);
+  }
   messages.Show(outcome.message);
   return outcome;
 }

@@ -13,6 +13,7 @@
 
 #include "app/auto_export_worker.h"
 #include "app/background_task.h"
+#include "app/event_log.h"
 #include "app/manual_export.h"
 #include "app/outcome.h"
 #include "app/password_check.h"
@@ -44,6 +45,9 @@ struct WorkstationOptions {
   // When set, a manual export that finds another export under way (in this or another
   // process) calls it and waits for that export to end; when empty, it fails at once.
   std::function<void()> waitingForOtherExport = nullptr;
+  // The program the event log names at the start and at ExitProgram (GBK); empty for a use
+  // of the core that is no program's run of its own (a terminal query), which logs neither.
+  std::string eventSource = {};
 };
 
 // Which invoices a query asks the disk for. Texts are GBK; dates are YYYYMMDD.
@@ -117,6 +121,9 @@ class Workstation {
   // message. False, telling nobody, while a manual operation runs. A mode switch or the exit
   // meanwhile waits for the disk's answer and drops it, leaving the rows as they were.
   bool StartQuery(const QueryForm& form, std::function<void(const Outcome&)> finished);
+
+  // The event log of the program directory.
+  EventLog& Events() { return events; }
 
   // The password dialog's OK: CheckPassword with this object's library and settings; the
   // question before the disk's last try goes to `asker`, or to this object's message port.
@@ -213,6 +220,8 @@ class Workstation {
   Outcome TakeExportLock(FileLock& lock, bool mayWait);
   // Cancels a background export and waits for its end.
   void EndBackgroundTask();
+  // AutoExportPass with its outcome in the event log.
+  Outcome LoggedAutoExportPass();
 
   std::string programDir;
   InvoiceListView& listView;
@@ -229,7 +238,9 @@ class Workstation {
   InvoiceList invoiceList;
   std::function<void(const Outcome&)> autoPassEnded;
   std::function<void()> waitingForOtherExport;
+  std::string eventSource;
   std::string exportLockPath;
+  EventLog events;
 
   std::atomic<bool> autoMode{false};
   // Last, so that they are gone, their threads ended, before anything an export uses.

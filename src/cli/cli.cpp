@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/auto_command.h"
+#include "cli/events_command.h"
 #include "cli/export_command.h"
 #include "cli/init_command.h"
 #include "cli/log_command.h"
@@ -20,6 +21,7 @@ const std::vector<std::unique_ptr<Command>>& Commands() {
     list.push_back(std::make_unique<ExportCommand>());
     list.push_back(std::make_unique<AutoCommand>());
     list.push_back(std::make_unique<LogCommand>());
+    list.push_back(std::make_unique<EventsCommand>());
     list.push_back(std::make_unique<InitCommand>());
     return list;
   }();

@@ -12,6 +12,7 @@
 
 #include "platform/code_page.h"
 #include "stand_in_disk.h"
+#include "temp_dir.h"
 #include "uplog/create_upload_log.h"
 #include "workstation_test_support.h"
 
@@ -340,6 +341,46 @@ TEST_F(WorkstationQueryTest, ACancelledRequestEndsTheWorkersQuery) {
   EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{StandInDisk::kNumber});
   EXPECT_EQ(workstation.Invoices().size(), 0u);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
+}
+
+// The technician's trail of a morning: the start, a refused stored password and the clerk's
+// tries, the passes and their failures, a mode switch, the end. No password is ever in it.
+TEST_F(WorkstationQueryTest, TheEventLogTellsWhatHappenedWithoutAPassword) {
+  TempDir output;
+  WorkstationOptions options;
+  options.outputDir = output.Path();
+  options.eventSource = Gbk("桌面程序");
+  ScriptedPrompt clerk;
+  Workstation station(
+      stand.ProgramDir(), view, messages, clerk, uiThread,
+      [] { return LocalTime{2024, 3, 15, 9, 0, 0}; }, options);
+  clerk.workstation = &station;
+  ASSERT_TRUE(station.BindLibrary().Succeeded());
+  stand.Program().Write("set.ini", "[set]\n661551234567=11111111\n");
+  clerk.typed = {"22222222", "47104710"};
+  Outcome outcome;
+  std::thread worker([&] { outcome = station.SingleAutoExportPass(); });
+  ASSERT_TRUE(uiThread.RunNext(std::chrono::seconds(30)));
+  worker.join();
+  ASSERT_TRUE(outcome.Succeeded());
+  stand.WriteDiskIni("[disk]\n");
+  ASSERT_EQ(station.SingleAutoExportPass().failure, Failure::kNoDisk);
+  station.SwitchToManual();
+  station.ExitProgram();
+
+  const std::string log = stand.Program().Read(kEventLogFileName);
+  EXPECT_EQ(log,
+            "2024-03-15 09:00:00 启动：桌面程序\n"
+            "2024-03-15 09:00:00 设置文件中保存的税控盘密码不正确。；税控盘密码认证失败。；"
+            "税控盘的回答：4，还可尝试至少4次。\n"
+            "2024-03-15 09:00:00 密码窗口：税控盘密码认证失败。；税控盘的回答：3，还可尝试3次。\n"
+            "2024-03-15 09:00:00 自动导出：今天的发票 1 张，导出 1 张，失败 0 张\n"
+            "2024-03-15 09:00:00 自动导出未完成：没有税控盘接入电脑（导出 0 张，失败 0 张）\n"
+            "2024-03-15 09:00:00 切换到手动导出模式\n"
+            "2024-03-15 09:00:00 退出：桌面程序\n");
+  for (const char* password : {"11111111", "22222222", "47104710"}) {
+    EXPECT_EQ(log.find(password), std::string::npos) << password;
+  }
 }
 
 TEST(WorkstationBinding, AMissingLibraryIsReportedAndNothingIsQueried) {

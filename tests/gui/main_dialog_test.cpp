@@ -714,6 +714,18 @@ TEST_F(MainDialogTest, TheLogViewerOpensFromTheTrayMenuAndTheHiddenButton) {
   EXPECT_EQ(opened([&] { button->click(); }), QStringLiteral("上传日志"));
 }
 
+TEST_F(MainDialogTest, TheEventLogOpensFromTheTrayMenu) {
+  StoreMode("0");
+  auto dialog = Open();
+  dialog->Tray().Menu().actions().at(2)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Shown().empty(); }, 5000));
+  const ShownMessage shown = messages.Shown().back();
+  EXPECT_EQ(shown.caption, Gbk("事件日志"));
+  EXPECT_NE(shown.text.find(Gbk("启动：桌面程序\n")), std::string::npos);
+  EXPECT_NE(shown.text.find(Gbk("完整的事件日志：") + stand.ProgramDir() + kEventLogFileName),
+            std::string::npos);
+}
+
 TEST_F(MainDialogTest, TheTrayMenuBringsTheWindowToTheFrontRestored) {
   StoreMode("0");
   auto dialog = Open();
