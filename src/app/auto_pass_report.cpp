@@ -14,6 +14,8 @@ std::string NoticeTitle(Failure failure) {
       return Gbk("自动导出：发票文件未能写入");
     case Failure::kUploadLogUnusable:
       return Gbk("自动导出：上传日志无法使用");
+    case Failure::kSettingsUnreadable:
+      return Gbk("自动导出：设置文件无法读取");
     case Failure::kPasswordRefused:
     case Failure::kPasswordCancelled:
       return Gbk("自动导出：需要税控盘密码");
@@ -22,7 +24,56 @@ std::string NoticeTitle(Failure failure) {
   }
 }
 
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long long DaysSinceEpoch(int year, int month, int day) {
+  year -= month <= 2;
+  const long long era = (year >= 0 ? year : year - 399) / 400;
+  const long long yearOfEra = year - era * 400;
+  const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+long long MinutesBetween(const LocalTime& from, const LocalTime& to) {
+  auto minutes = [](const LocalTime& t) {
+    return DaysSinceEpoch(t.year, t.month, t.day) * 24 * 60 + t.hour * 60 + t.minute;
+  };
+  return minutes(to) - minutes(from);
+}
+
 }  // namespace
+
+AutoPassTexts AutoPassWatch::Describe(const Outcome& outcome, const LocalTime& ended) {
+  AutoPassTexts report = DescribeAutoPass(outcome, ended);
+  if (outcome.Succeeded()) {
+    failingSince.reset();
+    alarmed = false;
+    return report;
+  }
+  if (!failingSince) failingSince = ended;
+  if (MinutesBetween(*failingSince, ended) < kLastingFailureMinutes) return report;
+  char since[32];
+  std::snprintf(since, sizeof since, "%02d-%02d %02d:%02d", failingSince->month, failingSince->day,
+                failingSince->hour, failingSince->minute);
+  const std::string lasting = Gbk("自 ") + since + Gbk(" 起的自动导出都未成功");
+  report.status += "\n" + lasting;
+  if (!alarmed) {
+    alarmed = true;
+    // A warning the pass raises anyway keeps its own title; the lasting failure is added.
+    if (report.noticeTitle.empty()) report.noticeTitle = Gbk("自动导出持续失败");
+    report.noticeText = lasting + Gbk("：") + outcome.message.text;
+  }
+  return report;
+}
+
+std::string AutoPassEventText(const Outcome& outcome) {
+  const std::string counts = Gbk("导出 ") + std::to_string(outcome.tally.exported) +
+                             Gbk(" 张，失败 ") + std::to_string(outcome.tally.failed) + Gbk(" 张");
+  if (outcome.Succeeded()) {
+    return Gbk("自动导出：今天的发票 ") + std::to_string(outcome.listed) + Gbk(" 张，") + counts;
+  }
+  return Gbk("自动导出未完成：") + outcome.message.text + Gbk("（") + counts + Gbk("）");
+}
 
 AutoPassTexts DescribeAutoPass(const Outcome& outcome, const LocalTime& ended) {
   char clock[16];

@@ -12,19 +12,20 @@ namespace kelvane {
 
 enum class Failure {
   kNone,
-  kFormRefused,        // the query form's check refused the form
-  kLibraryNotBound,    // the tax-disk library is not loaded
-  kNoDisk,             // no tax disk is attached
-  kIllegalDisk,        // the disk list names no usable disk
-  kPasswordLocked,     // the disk has locked its password
-  kPasswordRefused,    // the disk refused the password that was tried
-  kPasswordCancelled,  // nobody gave a password that the disk accepted
-  kNotMotorVehicle,    // the disk carries no motor-vehicle invoices
-  kDeviceError,        // the device answered with a code of its own (deviceCode)
-  kUploadLogUnusable,  // the upload log could not be read or written
-  kFileNotWritten,     // at least one export file could not be written
-  kExportBusy,         // another export on this program directory is under way
-  kExportCancelled,    // the clerk cancelled an export before its end
+  kFormRefused,         // the query form's check refused the form
+  kLibraryNotBound,     // the tax-disk library is not loaded
+  kNoDisk,              // no tax disk is attached
+  kIllegalDisk,         // the disk list names no usable disk
+  kSettingsUnreadable,  // set.ini exists but cannot be read, so no password was sent
+  kPasswordLocked,      // the disk has locked its password
+  kPasswordRefused,     // the disk refused the password that was tried
+  kPasswordCancelled,   // nobody gave a password that the disk accepted
+  kNotMotorVehicle,     // the disk carries no motor-vehicle invoices
+  kDeviceError,         // the device answered with a code of its own (deviceCode)
+  kUploadLogUnusable,   // the upload log could not be read or written
+  kFileNotWritten,      // at least one export file could not be written
+  kExportBusy,          // another export on this program directory is under way
+  kExportCancelled,     // the clerk cancelled an export before its end
 };
 
 // A message box's text and caption, GBK; an empty caption means the program's name. A
@@ -39,7 +40,7 @@ struct MessageBoxText {
 
 struct Outcome {
   Failure failure = Failure::kNone;
-  int deviceCode = 0;  // the device's result, for kDeviceError and kPasswordLocked
+  int deviceCode = 0;  // the device's result, for kDeviceError, kPasswordLocked, kPasswordRefused
   // What the desktop program shows at the operation's end (or would show, where it keeps a
   // failure to itself); empty text when it shows nothing.
   MessageBoxText message;

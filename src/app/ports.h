@@ -40,6 +40,12 @@ class MessagePort {
     ShowMessage(text, caption);
   }
 
+  // A question with the answers yes and no, "no" the default; true for yes. A port that
+  // cannot ask answers no.
+  virtual bool Confirm(const std::string& /*text*/, const std::string& /*caption*/) {
+    return false;
+  }
+
   // Shows `message` as a warning or a plain message, as it says.
   void Show(const MessageBoxText& message) {
     if (message.warning) {
@@ -51,7 +57,7 @@ class MessagePort {
 };
 
 // The password dialog ("欢迎使用税控盘"), run modally on the user-interface thread. It
-// shows state.diskNumber and state.password, checks each OK with CheckPassword, and returns
+// shows state.diskNumber and an empty password box, checks each OK with CheckPassword, and returns
 // true only when a check accepted the password; Cancel returns false. `state` keeps what
 // the showing left in it.
 class PasswordPrompt {

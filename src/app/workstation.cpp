@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/auto_pass_report.h"
 #include "app/manual_export.h"
 #include "export/auto_export.h"
 #include "platform/code_page.h"
@@ -36,6 +37,11 @@ class HeldMessages : public MessagePort {
  private:
   std::vector<MessageBoxText> held;
 };
+
+// What a manual query that failed adds to its message: the rows on screen are not its own.
+std::string ListKeptText(bool automatic) {
+  return automatic ? std::string() : Gbk("\n列表未刷新，其中仍是上次查询的结果。");
+}
 
 }  // namespace
 
@@ -89,9 +95,13 @@ Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& me
       exporter(fileSystem, std::move(options.outputDir), this->clock),
       autoPassEnded(std::move(options.autoPassEnded)),
       waitingForOtherExport(std::move(options.waitingForOtherExport)),
+      eventSource(std::move(options.eventSource)),
       exportLockPath(programDir + kUploadLogFileName + ".lock"),
+      events(EventLogPath(programDir), this->clock),
       worker(uiThread, options.autoExportInterval),
-      backgroundTask(uiThread) {}
+      backgroundTask(uiThread) {
+  if (!eventSource.empty()) events.Write(Gbk("启动：") + eventSource);
+}
 
 Workstation::~Workstation() {
   // Nobody waits for the rest of the pass: what it leaves unexported the log still lacks,
@@ -109,8 +119,12 @@ Outcome Workstation::BindLibrary() {
       Failed(Failure::kLibraryNotBound, BindMessage(result) + "\n" + library.BindReason()));
 }
 
-Outcome Workstation::CheckPassword(PasswordDialogState& state) {
-  return kelvane::CheckPassword(state, library, settings);
+Outcome Workstation::CheckPassword(PasswordDialogState& state, MessagePort* asker) {
+  Outcome outcome =
+      kelvane::CheckPassword(state, library, settings, asker != nullptr ? *asker : messages);
+  // Each try the disk counted is worth knowing when it locks.
+  if (!outcome.message.text.empty()) events.Write(Gbk("密码窗口：") + outcome.message.text);
+  return outcome;
 }
 
 // What a query found, before the list shows it: the invoices and, for a manual query, each
@@ -218,7 +232,8 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
   }
 
   Credentials credentials;
-  if (Outcome outcome = Authenticate(diskNumber, ui, &credentials, shown); !outcome.Succeeded()) {
+  if (Outcome outcome = Authenticate(diskNumber, automatic, ui, &credentials, shown);
+      !outcome.Succeeded()) {
     return outcome;
   }
   std::optional<std::string> autoStartDate = MotorVehicleStartDate(credentials.authText);
@@ -290,9 +305,18 @@ Outcome Workstation::ShowListing(const InvoiceSelection& selection, Listing list
   return outcome;
 }
 
-Outcome Workstation::Authenticate(const std::string& diskNumber, const UiRunner* ui,
+Outcome Workstation::Authenticate(const std::string& diskNumber, bool automatic, const UiRunner* ui,
                                   Credentials* credentials, MessagePort& shown) {
-  std::string password = settings.DiskPassword(diskNumber);
+  auto fail = [&](Outcome outcome) {
+    return automatic ? outcome : Report(std::move(outcome), shown);
+  };
+  std::optional<std::string> stored = settings.DiskPassword(diskNumber);
+  // Not the default in its place: it may be wrong, and spend one of the disk's tries.
+  if (!stored)
+    return fail(Failed(Failure::kSettingsUnreadable, UnreadableSettingsMessage(settings)));
+  std::string password = std::move(*stored);
+  MessageBoxText notice;
+  int answer = 0;
   // A stored password that the disk refused once would only spend another of its tries.
   if (!settings.WasRefused(diskNumber, password)) {
     std::string kinds;
@@ -308,34 +332,53 @@ Outcome Workstation::Authenticate(const std::string& diskNumber, const UiRunner*
                     shown);
     }
     if (!TaxDiskLibrary::IsWrongPassword(result)) {
-      // Not shown by the desktop program; the password dialog's words for it tell a script.
-      return Failed(Failure::kDeviceError,
-                    Gbk("税控盘密码认证出现错误，错误码[") + DeviceCodeText(result) + Gbk("]。"),
-                    result);
+      // The worker keeps it to itself, as it does every failure the next pass may not meet.
+      return fail(Failed(Failure::kDeviceError,
+                         Gbk("税控盘密码认证出现错误，错误码[") + DeviceCodeText(result) +
+                             Gbk("]。") + ListKeptText(automatic),
+                         result));
     }
-    settings.RememberRefusal(diskNumber, password);
+    answer = result;
+    notice = {Gbk("设置文件中保存的税控盘密码不正确。\n") + WrongPasswordMessage(result),
+              Gbk("提示")};
+    if (!settings.RememberRefusal(diskNumber, password)) {
+      notice.text += "\n" + UnsavedRefusalMessage(settings);
+      notice.warning = true;
+    }
   }
-  if (ui != nullptr) return AskPasswordOnUiThread(diskNumber, *ui, credentials);
-  passwordState.diskNumber = diskNumber;
-  if (!passwordPrompt.Run(passwordState)) return PasswordCancelled();
-  *credentials = {passwordState.password, passwordState.authText};
-  return {};
+  if (!notice.text.empty()) events.Write(notice.text);
+  return AskPassword(diskNumber, std::move(notice), answer, ui, credentials);
 }
 
-Outcome Workstation::AskPasswordOnUiThread(const std::string& diskNumber, const UiRunner& ui,
-                                           Credentials* credentials) {
+Outcome Workstation::AskPassword(const std::string& diskNumber, MessageBoxText notice, int answer,
+                                 const UiRunner* ui, Credentials* credentials) {
+  struct Answer {
+    std::optional<Credentials> accepted;
+    bool locked = false;
+  };
   // Shared with the task, which may still run on the user-interface thread after a stop has
   // released this thread.
-  auto answer = std::make_shared<std::optional<Credentials>>();
-  const bool answered = ui([this, diskNumber, answer] {
+  auto reply = std::make_shared<Answer>();
+  auto ask = [this, diskNumber, notice = std::move(notice), answer, reply] {
+    // What the disk said of another disk's tries tells nothing of this one's.
+    if (passwordState.diskNumber != diskNumber) passwordState.triesLeft = 0;
     passwordState.diskNumber = diskNumber;
+    if (answer != 0) passwordState.triesLeft = answer;
+    passwordState.notice = notice;
     // Only a password that the disk accepted in this showing goes on.
     if (passwordPrompt.Run(passwordState)) {
-      *answer = Credentials{passwordState.password, passwordState.authText};
+      reply->accepted = Credentials{passwordState.password, passwordState.authText};
     }
-  });
-  if (!answered || !answer->has_value()) return PasswordCancelled();
-  *credentials = std::move(**answer);
+    reply->locked = passwordState.authResult == TaxDiskLibrary::kPasswordLocked;
+  };
+  const bool answered = ui != nullptr ? (*ui)(std::move(ask)) : (ask(), true);
+  if (answered && reply->locked) {
+    // The dialog has told the clerk already; a script learns it from the outcome.
+    return Failed(Failure::kPasswordLocked, Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"),
+                  TaxDiskLibrary::kPasswordLocked);
+  }
+  if (!answered || !reply->accepted) return PasswordCancelled();
+  *credentials = std::move(*reply->accepted);
   return {};
 }
 
@@ -425,10 +468,11 @@ void Workstation::SwitchToAutomatic(ModeStorage storage) {
   // A worker that cannot be started is not announced: automatic mode goes on without one,
   // and the next switch tries again.
   worker.Start([this] {
-    Outcome outcome = AutoExportPass();
+    Outcome outcome = LoggedAutoExportPass();
     if (autoPassEnded) autoPassEnded(outcome);
   });
   if (storage == ModeStorage::kStore) settings.SetMode(true);
+  events.Write(Gbk("切换到自动导出模式"));
 }
 
 void Workstation::SwitchToManual() {
@@ -440,12 +484,20 @@ void Workstation::SwitchToManual() {
   listView.DeleteAllRows();
   worker.Stop();
   settings.SetMode(false);
+  events.Write(Gbk("切换到手动导出模式"));
 }
 
 void Workstation::ExitProgram() {
   EndBackgroundTask();
   worker.Stop();
   library.Release();
+  if (!eventSource.empty()) events.Write(Gbk("退出：") + eventSource);
+}
+
+Outcome Workstation::LoggedAutoExportPass() {
+  Outcome outcome = AutoExportPass();
+  events.Write(AutoPassEventText(outcome));
+  return outcome;
 }
 
 Outcome Workstation::AutoExportPass() {
@@ -477,7 +529,7 @@ Outcome Workstation::AutoExportPass() {
 
 Outcome Workstation::SingleAutoExportPass() {
   autoMode = true;
-  Outcome outcome = AutoExportPass();
+  Outcome outcome = LoggedAutoExportPass();
   autoMode = false;
   return outcome;
 }
@@ -485,6 +537,10 @@ Outcome Workstation::SingleAutoExportPass() {
 Outcome Workstation::Report(Outcome outcome) { return Report(std::move(outcome), messages); }
 
 Outcome Workstation::Report(Outcome outcome, MessagePort& shown) {
+  // A refused form is the clerk's typing, not the workstation's trouble.
+  if (!outcome.Succeeded() && outcome.failure != Failure::kFormRefused) {
+    events.Write(Gbk("提示：") + outcome.message.text);
+  }
   shown.Show(outcome.message);
   return outcome;
 }

@@ -13,6 +13,7 @@
 
 #include "app/auto_export_worker.h"
 #include "app/background_task.h"
+#include "app/event_log.h"
 #include "app/manual_export.h"
 #include "app/outcome.h"
 #include "app/password_check.h"
@@ -44,6 +45,9 @@ struct WorkstationOptions {
   // When set, a manual export that finds another export under way (in this or another
   // process) calls it and waits for that export to end; when empty, it fails at once.
   std::function<void()> waitingForOtherExport = nullptr;
+  // The program the event log names at the start and at ExitProgram (GBK); empty for a use
+  // of the core that is no program's run of its own (a terminal query), which logs neither.
+  std::string eventSource = {};
 };
 
 // Which invoices a query asks the disk for. Texts are GBK; dates are YYYYMMDD.
@@ -127,8 +131,12 @@ class Workstation {
   // meanwhile waits for the disk's answer and drops it, leaving the rows as they were.
   bool StartQuery(const QueryForm& form, std::function<void(const Outcome&)> finished);
 
-  // The password dialog's OK: CheckPassword with this object's library and settings.
-  Outcome CheckPassword(PasswordDialogState& state);
+  // The event log of the program directory.
+  EventLog& Events() { return events; }
+
+  // The password dialog's OK: CheckPassword with this object's library and settings; the
+  // question before the disk's last try goes to `asker`, or to this object's message port.
+  Outcome CheckPassword(PasswordDialogState& state, MessagePort* asker = nullptr);
 
   // The password dialog's state, kept for the whole run; the user-interface thread's only.
   PasswordDialogState& PasswordState() { return passwordState; }
@@ -206,16 +214,18 @@ class Workstation {
   Outcome FetchInvoices(const InvoiceSelection& selection, const UiRunner* ui, Listing* listing,
                         MessagePort& shown);
   Outcome ShowListing(const InvoiceSelection& selection, Listing listing, MessagePort& shown);
-  Outcome Authenticate(const std::string& diskNumber, const UiRunner* ui, Credentials* credentials,
-                       MessagePort& shown);
-  Outcome AskPasswordOnUiThread(const std::string& diskNumber, const UiRunner& ui,
-                                Credentials* credentials);
+  // Tries the stored password; when it is refused (or was before), asks for one through the
+  // password dialog, on `ui` when given, telling first why (`notice`).
+  Outcome Authenticate(const std::string& diskNumber, bool automatic, const UiRunner* ui,
+                       Credentials* credentials, MessagePort& shown);
+  Outcome AskPassword(const std::string& diskNumber, MessageBoxText notice, int answer,
+                      const UiRunner* ui, Credentials* credentials);
   // Adds the row of a manual query.
   void AddListRow(int row, const InvoiceRecord& record, const ExportState& state);
   // Shows the outcome's message (through `shown`, else the message port) and hands the
   // outcome back.
   Outcome Report(Outcome outcome);
-  static Outcome Report(Outcome outcome, MessagePort& shown);
+  Outcome Report(Outcome outcome, MessagePort& shown);
   // The end of a background export: `finished` is told, then the closing message shown.
   void EndExport(const Outcome& outcome, const std::function<void(const Outcome&)>& finished);
   // Takes `lock`, which serialises the exports of this program directory, waiting for it
@@ -223,6 +233,8 @@ class Workstation {
   Outcome TakeExportLock(FileLock& lock, bool mayWait);
   // Cancels a background export and waits for its end.
   void EndBackgroundTask();
+  // AutoExportPass with its outcome in the event log.
+  Outcome LoggedAutoExportPass();
 
   std::string programDir;
   InvoiceListView& listView;
@@ -239,7 +251,9 @@ class Workstation {
   InvoiceList invoiceList;
   std::function<void(const Outcome&)> autoPassEnded;
   std::function<void()> waitingForOtherExport;
+  std::string eventSource;
   std::string exportLockPath;
+  EventLog events;
 
   std::atomic<bool> autoMode{false};
   // Last, so that they are gone, their threads ended, before anything an export uses.

@@ -68,6 +68,7 @@ int AutoCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
       ParseOptions(args, {.valued = {"interval-ms"}, .flags = {"once"}}, &error);
   if (!options) return UsageError(env, error);
   WorkstationOptions stationOptions;
+  stationOptions.eventSource = std::string(kCliName) + " auto";
   if (options->Has("interval-ms")) {
     std::optional<std::chrono::milliseconds> interval = Interval(options->Value("interval-ms"));
     if (!interval) {

@@ -7,6 +7,7 @@
 #include "app/program_identity.h"
 #include "cli/auto_command.h"
 #include "cli/check_command.h"
+#include "cli/events_command.h"
 #include "cli/export_command.h"
 #include "cli/import_log_command.h"
 #include "cli/init_command.h"
@@ -24,6 +25,7 @@ const std::vector<std::unique_ptr<Command>>& Commands() {
     list.push_back(std::make_unique<ExportCommand>());
     list.push_back(std::make_unique<AutoCommand>());
     list.push_back(std::make_unique<LogCommand>());
+    list.push_back(std::make_unique<EventsCommand>());
     list.push_back(std::make_unique<InitCommand>());
     list.push_back(std::make_unique<ImportLogCommand>());
     list.push_back(std::make_unique<CheckCommand>());

@@ -34,6 +34,10 @@ struct CliEnvironment {
   // True when a person watches the error stream (a terminal): a long export shows its
   // progress there. A script that reads the stream gets no such lines.
   bool showProgress = false;
+  // True when a person types the lines readSecretLine reads (a terminal). Lines from a pipe or
+  // a file answer at most one password prompt, and never the question before the disk's last
+  // try, so that a list of guesses cannot lock the disk.
+  bool typedByPerson = false;
 };
 
 }  // namespace kelvane

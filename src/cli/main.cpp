@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
       .outputDir = {},
       .stopRequested = kelvane::TerminationRequested,
       .showProgress = kelvane::StandardErrorIsTerminal(),
+      .typedByPerson = kelvane::StandardInputIsTerminal(),
   };
   return kelvane::RunCli(kelvane::TerminalArguments(argc, argv), env);
 }

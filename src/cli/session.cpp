@@ -30,8 +30,10 @@ WorkstationOptions OnTerminal(WorkstationOptions options, const CliEnvironment& 
 Session::Session(const CliEnvironment& env, WorkstationOptions options)
     : personWatches(env.showProgress),
       messages(env.err),
-      prompt(messages, env.readSecretLine,
-             [this](PasswordDialogState& state) { return workstation.CheckPassword(state); }),
+      prompt(messages, env.readSecretLine, env.typedByPerson,
+             [this](PasswordDialogState& state, MessagePort& asker) {
+               return workstation.CheckPassword(state, &asker);
+             }),
       workstation(env.programDir, listView, unshown, prompt, uiThread, LocalNow,
                   OnTerminal(std::move(options), env, messages)) {}
 

@@ -100,10 +100,30 @@ void TerminalMessages::Write(const std::string& text) {
 
 TerminalPasswordPrompt::TerminalPasswordPrompt(TerminalMessages& terminal,
                                                std::function<std::optional<std::string>()> reader,
-                                               Check checker)
-    : messages(terminal), readLine(std::move(reader)), check(std::move(checker)) {}
+                                               bool person, Check checker)
+    : messages(terminal),
+      readLine(std::move(reader)),
+      typedByPerson(person),
+      check(std::move(checker)) {}
+
+void TerminalPasswordPrompt::ShowMessage(const std::string& text, const std::string& caption) {
+  messages.Show({text, caption});
+}
+
+bool TerminalPasswordPrompt::Confirm(const std::string& text, const std::string& caption) {
+  messages.Show({text, caption});
+  if (!typedByPerson) {
+    messages.Write(Gbk("输入不是在终端上键入的，不发送这个密码。\n"));
+    return false;
+  }
+  messages.Write(Gbk("确认请输入 yes："));
+  std::optional<std::string> line = readLine();
+  messages.Write("\n");
+  return line && *line == "yes";
+}
 
 bool TerminalPasswordPrompt::Run(PasswordDialogState& state) {
+  if (!state.notice.text.empty()) messages.Show(std::exchange(state.notice, {}));
   messages.Write(Gbk("税控盘编号：") + state.diskNumber + "\n");
   for (;;) {
     messages.Write(Gbk("税控盘密码："));
@@ -113,9 +133,11 @@ bool TerminalPasswordPrompt::Run(PasswordDialogState& state) {
     if (!line) return false;
     // A terminal set to GBK sends the bytes the disk wants already.
     state.password = Utf8ToGbk(*line).value_or(*line);
-    Outcome result = check(state);
+    Outcome result = check(state, *this);
+    if (!result.message.text.empty()) messages.Show(result.message);
     if (result.Succeeded()) return true;
-    messages.Show(result.message);
+    // A list of lines from a script would go on guessing until the disk locks.
+    if (result.failure == Failure::kPasswordLocked || !typedByPerson) return false;
   }
 }
 

@@ -91,22 +91,31 @@ class TerminalMessages {
   bool progressShown = false;  // a progress line is open
 };
 
-// The password dialog on a terminal: shows the disk number, then asks "税控盘密码：" and
-// checks each typed line as the dialog's OK does, asking again after a refused password with
-// the refusal's message, until a password is accepted or the input ends (Cancel). Typed text
-// is UTF-8 and reaches the check as GBK (bytes that are no UTF-8 are taken as they are).
-class TerminalPasswordPrompt : public PasswordPrompt {
+// The password dialog on a terminal: shows the state's notice and the disk number, then asks
+// "税控盘密码：" and checks each typed line as the dialog's OK does, asking again after a
+// refused password with the refusal's message, until a password is accepted, the disk is
+// locked or the input ends (Cancel). Lines that no person typed (`typedByPerson` false) get one
+// check only. Typed text is UTF-8 and reaches the check as GBK (bytes that are no UTF-8 are
+// taken as they are). The check's question before the disk's last try is asked here too: a
+// person must answer "yes"; other input answers no.
+class TerminalPasswordPrompt : public PasswordPrompt, public MessagePort {
  public:
-  using Check = std::function<Outcome(PasswordDialogState&)>;
+  // What OK does with the typed password; the question before the last try goes to `asker`.
+  using Check = std::function<Outcome(PasswordDialogState&, MessagePort& asker)>;
 
   TerminalPasswordPrompt(TerminalMessages& messages,
-                         std::function<std::optional<std::string>()> readLine, Check check);
+                         std::function<std::optional<std::string>()> readLine, bool typedByPerson,
+                         Check check);
 
   bool Run(PasswordDialogState& state) override;
+
+  void ShowMessage(const std::string& text, const std::string& caption) override;
+  bool Confirm(const std::string& text, const std::string& caption) override;
 
  private:
   TerminalMessages& messages;
   std::function<std::optional<std::string>()> readLine;
+  bool typedByPerson;
   Check check;
 };
 

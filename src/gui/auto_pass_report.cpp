@@ -1,15 +1,12 @@
 #include "gui/auto_pass_report.h"
 
-#include "app/auto_pass_report.h"
 #include "gui/gbk_text.h"
 
 namespace kelvane {
 
-AutoPassReport DescribeAutoPass(const Outcome& outcome, QTime ended) {
-  LocalTime at;
-  at.hour = ended.hour();
-  at.minute = ended.minute();
-  const AutoPassTexts told = DescribeAutoPass(outcome, at);
+AutoPassReport DescribeAutoPass(AutoPassWatch& watch, const Outcome& outcome,
+                                const LocalTime& ended) {
+  const AutoPassTexts told = watch.Describe(outcome, ended);
   return {FromGbk(told.status), FromGbk(told.noticeTitle), FromGbk(told.noticeText)};
 }
 

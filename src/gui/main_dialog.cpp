@@ -23,6 +23,7 @@
 #include "gui/gbk_text.h"
 #include "gui/log_dialog.h"
 #include "gui/message_boxes.h"
+#include "platform/code_page.h"
 
 namespace kelvane {
 namespace {
@@ -114,9 +115,10 @@ MainDialog::MainDialog(const std::string& programDir, MessagePort& messagePort,
   options.autoPassEnded = [this, told = std::move(options.autoPassEnded)](const Outcome& outcome) {
     if (told) told(outcome);
     // Taken on the worker's thread: the pass's end, not the moment the window gets to it.
-    const QTime ended = QTime::currentTime();
+    const LocalTime ended = LocalNow();
     uiThread.Post([this, outcome, ended] { ReportAutoPass(outcome, ended); });
   };
+  options.eventSource = Gbk("桌面程序");
   workstation = std::make_unique<Workstation>(programDir, *invoiceList, messages, passwordDialog,
                                               uiThread, LocalNow, std::move(options));
   ConnectCommands();
@@ -211,6 +213,7 @@ void MainDialog::ConnectCommands() {
   connect(&tray, &TrayIcon::ShowWindowRequested, this, &MainDialog::BringToFront);
   connect(&tray, &TrayIcon::WindowToFrontRequested, this, &MainDialog::BringToFront);
   connect(&tray, &TrayIcon::LogRequested, this, &MainDialog::ShowUploadLog);
+  connect(&tray, &TrayIcon::EventsRequested, this, &MainDialog::ShowEvents);
   connect(&tray, &TrayIcon::ExitRequested, this, &MainDialog::ExitProgram);
 }
 
@@ -325,13 +328,15 @@ void MainDialog::FitProgressText(const QString& widest) {
   exportProgress->setGeometry(QRect(QPoint(barLeft, bar.top()), bar.bottomRight()));
 }
 
+void MainDialog::ShowEvents() { messages.Show(EventLogExcerpt(workstation->Events().Path())); }
+
 void MainDialog::ShowUploadLog() {
   LogDialog viewer(workstation->ProgramDir(), messages);
   viewer.exec();
 }
 
-void MainDialog::ReportAutoPass(const Outcome& outcome, QTime ended) {
-  const AutoPassReport report = DescribeAutoPass(outcome, ended);
+void MainDialog::ReportAutoPass(const Outcome& outcome, const LocalTime& ended) {
+  const AutoPassReport report = DescribeAutoPass(passWatch, outcome, ended);
   tray.SetStatus(report.status);
   if (!report.noticeTitle.isEmpty()) tray.Notify(report.noticeTitle, report.noticeText);
 }

@@ -7,10 +7,10 @@
 // finished() is emitted. Without a notification area, closing it offers the same end.
 
 #include <QDialog>
-#include <QTime>
 #include <memory>
 #include <string>
 
+#include "app/auto_pass_report.h"
 #include "app/manual_buttons.h"
 #include "app/window_placement.h"
 #include "app/workstation.h"
@@ -86,8 +86,10 @@ class MainDialog : public QDialog, private BusyView {
   // Widens the progress label, at the bar's expense, until `widest` fits in it.
   void FitProgressText(const QString& widest);
   void ShowUploadLog();
+  // The tray's "查看事件日志": the event log's last lines in a message box.
+  void ShowEvents();
   // The icon's tip names the pass, and a pass that needs the clerk raises a warning.
-  void ReportAutoPass(const Outcome& outcome, QTime ended);
+  void ReportAutoPass(const Outcome& outcome, const LocalTime& ended);
 
   // Shows the controls of the mode and gives the window the mode's outer size, either
   // centred in the screen's work area or keeping its top-left corner as far as the window
@@ -123,6 +125,7 @@ class MainDialog : public QDialog, private BusyView {
   QPushButton* cancelExport;
 
   PasswordDialog passwordDialog;
+  AutoPassWatch passWatch;  // what the passes' failures have added up to
   std::unique_ptr<Workstation> workstation;
 };
 

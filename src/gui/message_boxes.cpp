@@ -34,6 +34,18 @@ void MessageBoxes::ShowWarning(const std::string& text, const std::string& capti
   Show(text, caption, QMessageBox::Warning);
 }
 
+bool MessageBoxes::Confirm(const std::string& text, const std::string& caption) {
+  QWidget* owner = QApplication::activeModalWidget();
+  if (owner == nullptr) owner = QApplication::activeWindow();
+  QMessageBox box(QMessageBox::Question, caption.empty() ? applicationName : FromGbk(caption),
+                  FromGbk(text), QMessageBox::Yes | QMessageBox::No, owner);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 void MessageBoxes::Show(const std::string& text, const std::string& caption,
                         QMessageBox::Icon icon) {
   QCoreApplication* application = QCoreApplication::instance();

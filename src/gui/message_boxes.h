@@ -24,6 +24,8 @@ class MessageBoxes : public MessagePort {
   void ShowMessage(const std::string& text, const std::string& caption) override;
   // The same box with the warning icon.
   void ShowWarning(const std::string& text, const std::string& caption) override;
+  // A question with "是" and "否", "否" the default; on the user-interface thread only.
+  bool Confirm(const std::string& text, const std::string& caption) override;
 
  private:
   void Show(const std::string& text, const std::string& caption, QMessageBox::Icon icon);

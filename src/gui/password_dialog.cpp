@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "gui/dialog_units.h"
 #include "gui/gbk_text.h"
@@ -40,8 +41,10 @@ PasswordDialog::PasswordDialog(Check checkPassword, MessagePort& messagePort, QW
 bool PasswordDialog::Run(PasswordDialogState& runState) {
   state = &runState;
   diskNumberEdit->setText(FromGbk(runState.diskNumber));
-  passwordEdit->setText(FromGbk(runState.password));
+  // Empty at each showing: a password once refused is sent again only when typed again.
+  passwordEdit->clear();
   passwordEdit->setFocus();
+  if (!runState.notice.text.empty()) messages.Show(std::exchange(runState.notice, {}));
   const bool accepted = exec() == QDialog::Accepted;
   state = nullptr;
   return accepted;
@@ -52,9 +55,7 @@ void PasswordDialog::accept() {
   if (state == nullptr) return;
   state->password = ToGbk(passwordEdit->text());
   Outcome result = check(*state);
-  if (!result.message.text.empty()) {
-    messages.ShowMessage(result.message.text, result.message.caption);
-  }
+  if (!result.message.text.empty()) messages.Show(result.message);
   if (result.Succeeded()) QDialog::accept();
 }
 

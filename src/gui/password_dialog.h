@@ -2,8 +2,8 @@
 
 // The password dialog "欢迎使用税控盘": the disk number, read-only, and the password, masked.
 // OK checks the password and shows the check's message; the dialog closes with OK only when
-// the check accepted it, and stays open for another try otherwise. What a showing leaves
-// lives in the state it was run with, so the next showing starts from it.
+// the check accepted it, and stays open for another try otherwise. The password box is empty
+// at each showing; the state's notice is shown before the dialog opens.
 
 #include <QDialog>
 #include <functional>

@@ -19,6 +19,8 @@ TrayIcon::TrayIcon(const QIcon& trayIcon, QObject* parent)
           &TrayIcon::WindowToFrontRequested, Qt::QueuedConnection);
   connect(menu.addAction(QStringLiteral("查看上传日志")), &QAction::triggered, this,
           &TrayIcon::LogRequested, Qt::QueuedConnection);
+  connect(menu.addAction(QStringLiteral("查看事件日志")), &QAction::triggered, this,
+          &TrayIcon::EventsRequested, Qt::QueuedConnection);
   menu.addSeparator();
   connect(menu.addAction(QStringLiteral("退出")), &QAction::triggered, this,
           &TrayIcon::ExitRequested, Qt::QueuedConnection);

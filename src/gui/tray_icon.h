@@ -3,7 +3,8 @@
 // The program's icon in the notification area, tip "机动车发票上传工具" with the status that
 // the program gives below it, and its warnings in the area's bubbles. A left click or a
 // double-click asks for the main window as it is; a right click opens a menu: "显示主窗口" asks
-// for the window in front, "查看上传日志" for the log viewer, "退出" to end the program. The icon
+// for the window in front, "查看上传日志" for the log viewer, "查看事件日志" for the event log,
+// "退出" to end the program. The icon
 // stays until Remove.
 
 #include <QMenu>
@@ -41,6 +42,7 @@ class TrayIcon : public QObject {
   void ShowWindowRequested();
   void WindowToFrontRequested();
   void LogRequested();
+  void EventsRequested();
   void ExitRequested();
 
  private:

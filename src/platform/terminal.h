@@ -22,4 +22,8 @@ std::vector<std::string> TerminalArguments(int argc, char** argv);
 // progress of a long export), which a script reading it must not get.
 bool StandardErrorIsTerminal();
 
+// True when standard input is a terminal (a console on Windows), where a person types each line
+// in answer to what was asked; a pipe or a file may hold lines nobody chose for the question.
+bool StandardInputIsTerminal();
+
 }  // namespace kelvane

@@ -12,4 +12,6 @@ std::vector<std::string> TerminalArguments(int argc, char** argv) {
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
 }  // namespace kelvane

@@ -42,4 +42,6 @@ std::vector<std::string> TerminalArguments(int argc, char** argv) {
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
+bool StandardInputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+
 }  // namespace kelvane

@@ -7,6 +7,7 @@
 #include "platform/code_page.h"
 #include "platform/foreign_call.h"
 #include "taxdisk/library_diagnosis.h"
+#include "platform/file_lock.h"
 
 namespace kelvane {
 namespace {
@@ -16,6 +17,15 @@ std::string CopyText(const char* text) {
 }
 
 std::uintptr_t Arg(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
+
+// Holds the device for one call, for as long as it lives.
+class DeviceTurn {
+ public:
+  explicit DeviceTurn(const std::string& path) : lock(path) { lock.Lock(); }
+
+ private:
+  FileLock lock;
+};
 
 }  // namespace
 
@@ -42,6 +52,7 @@ TaxDiskLibrary::~TaxDiskLibrary() { Release(); }
 BindResult TaxDiskLibrary::Bind(const std::string& programDir) {
   Release();
   path = programDir + kTaxDiskLibraryName;
+  turnLockPath = path + ".lock";
   bindReason.clear();
   missingEntryPoints.clear();
   if (!library.Load(path)) {
@@ -72,6 +83,7 @@ bool TaxDiskLibrary::IsStandIn() const { return library.Symbol("KelvaneStandIn")
 
 std::string TaxDiskLibrary::GetAllSKPBSPNo() {
   if (!IsBound()) return {};
+  DeviceTurn turn(turnLockPath);
   char* text = nullptr;
   Call(getAllSkpBspNo, {Arg(&text)});
   return CopyText(text);
@@ -81,6 +93,7 @@ int TaxDiskLibrary::AuthPassword(const std::string& diskNumber, const std::strin
                                  std::string* kinds) {
   kinds->clear();
   if (!IsBound()) return kNotBound;
+  DeviceTurn turn(turnLockPath);
   char* text = nullptr;
   int result = Call(authPassword, {Arg(diskNumber.c_str()), Arg(password.c_str()), Arg(&text)});
   *kinds = CopyText(text);
@@ -104,6 +117,7 @@ int TaxDiskLibrary::QueryJdcFP(const std::string& diskNumber, const std::string&
                                std::string_view* invoices) {
   *invoices = {};
   if (!IsBound()) return kNotBound;
+  DeviceTurn turn(turnLockPath);
   char* text = nullptr;
   int result =
       Call(queryJdcFp, {Arg(diskNumber.c_str()), Arg(password.c_str()), Arg(invoiceCode),
@@ -119,6 +133,8 @@ int TaxDiskLibrary::Call(void* function, std::initializer_list<std::uintptr_t> a
 }
 
 void TaxDiskLibrary::Release() {
+  // Without a turn: it ends this process's use of the library, and the exit must not wait
+  // behind another process's call.
   if (skpRelease != nullptr) Call(skpRelease, {});
   getAllSkpBspNo = nullptr;
   authPassword = nullptr;

@@ -36,7 +36,10 @@ std::string BindMessage(BindResult result);
 // A device result as shown to the user: "%04X" of its bits, so -2 reads "FFFFFFFE".
 std::string DeviceCodeText(int code);
 
-// Calls are not serialised here: the program makes them from one thread at a time.
+// The calls of every process that binds the library of one program directory take turns: each
+// holds the lock file programDir + kTaxDiskLibraryName + ".lock" for its length, waiting while
+// another holds it (a device driven by two callers at once may count a password twice or mix
+// the answers). Where the lock file cannot be made the call goes ahead alone.
 class TaxDiskLibrary {
  public:
   // What AuthPassword and QueryJdcFP return, without calling anything, while the binding is
@@ -111,6 +114,7 @@ class TaxDiskLibrary {
   void* authPassword = nullptr;
   void* queryJdcFp = nullptr;
   void* skpRelease = nullptr;
+  std::string turnLockPath;
 };
 
 }  // namespace kelvane

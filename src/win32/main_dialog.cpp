@@ -5,6 +5,7 @@
 #include "app/auto_pass_report.h"
 #include "app/program_identity.h"
 #include "app/window_placement.h"
+#include "platform/code_page.h"
 #include "win32/log_dialog.h"
 #include "win32/resource.h"
 #include "win32/wide_text.h"
@@ -65,6 +66,7 @@ MainDialog::MainDialog(HINSTANCE module, const std::string& programDir, MessageP
     const LocalTime ended = LocalNow();
     uiThread.Post([this, outcome, ended] { ReportAutoPass(outcome, ended); });
   };
+  options.eventSource = Gbk("桌面程序");
   workstation = std::make_unique<Workstation>(programDir, invoiceList, messages, passwordDialog,
                                               uiThread, LocalNow, std::move(options));
 }
@@ -183,6 +185,9 @@ void MainDialog::Command(int id, int notice) {
     case ID_TRAY_SHOW_LOG:
       ShowLogDialog(instance, workstation->ProgramDir(), messages);
       break;
+    case ID_TRAY_SHOW_EVENTS:
+      messages.Show(EventLogExcerpt(workstation->Events().Path()));
+      break;
     case ID_TRAY_SHOW_WINDOW:
       BringToFront();
       break;
@@ -295,7 +300,7 @@ void MainDialog::BringToFront() {
 }
 
 void MainDialog::ReportAutoPass(const Outcome& outcome, const LocalTime& ended) {
-  const AutoPassTexts report = DescribeAutoPass(outcome, ended);
+  const AutoPassTexts report = passWatch.Describe(outcome, ended);
   tray.SetStatus(report.status);
   if (!report.noticeTitle.empty()) tray.Notify(report.noticeTitle, report.noticeText);
 }

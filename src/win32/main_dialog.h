@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/auto_pass_report.h"
 #include "app/manual_buttons.h"
 #include "app/workstation.h"
 #include "platform/windows_ui.h"
@@ -89,6 +90,7 @@ class MainDialog : private BusyView {
   TrayIcon tray;
   ListViewPort invoiceList;
   PasswordDialog passwordDialog;
+  AutoPassWatch passWatch;  // what the passes' failures have added up to
   std::unique_ptr<Workstation> workstation;
 };
 

@@ -12,6 +12,12 @@ void MessageBoxes::ShowWarning(const std::string& text, const std::string& capti
   Show(text, caption, MB_ICONWARNING);
 }
 
+bool MessageBoxes::Confirm(const std::string& text, const std::string& caption) {
+  const UINT style = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+  return MessageBoxW(GetActiveWindow(), Wide(text).c_str(),
+                     Wide(caption.empty() ? name : caption).c_str(), style) == IDYES;
+}
+
 void MessageBoxes::Show(const std::string& text, const std::string& caption, unsigned icon) {
   // On the worker's thread there is no window of this thread to own the box; it then comes to
   // the front by itself, since the main window may be hidden.

@@ -15,6 +15,8 @@ class MessageBoxes : public MessagePort {
   explicit MessageBoxes(std::string applicationName) : name(std::move(applicationName)) {}
   void ShowMessage(const std::string& text, const std::string& caption) override;
   void ShowWarning(const std::string& text, const std::string& caption) override;
+  // A question with yes and no, no the default.
+  bool Confirm(const std::string& text, const std::string& caption) override;
 
  private:
   void Show(const std::string& text, const std::string& caption, unsigned icon);

@@ -1,5 +1,7 @@
 #include "win32/password_dialog.h"
 
+#include <utility>
+
 #include "win32/resource.h"
 #include "win32/wide_text.h"
 
@@ -9,6 +11,7 @@ PasswordDialog::PasswordDialog(HINSTANCE module, Check checkPassword, MessagePor
     : instance(module), check(std::move(checkPassword)), messages(messagePort) {}
 
 bool PasswordDialog::Run(PasswordDialogState& runState) {
+  if (!runState.notice.text.empty()) messages.Show(std::exchange(runState.notice, {}));
   state = &runState;
   const INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PASSWORD), owner, Procedure,
                                          reinterpret_cast<LPARAM>(this));
@@ -24,7 +27,8 @@ INT_PTR CALLBACK PasswordDialog::Procedure(HWND dialog, UINT message, WPARAM wPa
       self = reinterpret_cast<PasswordDialog*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       SetWindowTextGbk(GetDlgItem(dialog, IDC_DISK_NUMBER), self->state->diskNumber);
-      SetWindowTextGbk(GetDlgItem(dialog, IDC_PASSWORD), self->state->password);
+      // The password box starts empty: a password once refused is sent again only when typed
+      // again.
       // Asked for by the worker while the window may be hidden: the clerk must see it.
       SetForegroundWindow(dialog);
       SetFocus(GetDlgItem(dialog, IDC_PASSWORD));
@@ -47,9 +51,7 @@ INT_PTR CALLBACK PasswordDialog::Procedure(HWND dialog, UINT message, WPARAM wPa
 void PasswordDialog::Accept(HWND dialog) {
   state->password = WindowTextGbk(GetDlgItem(dialog, IDC_PASSWORD));
   const Outcome result = check(*state);
-  if (!result.message.text.empty()) {
-    messages.ShowMessage(result.message.text, result.message.caption);
-  }
+  if (!result.message.text.empty()) messages.Show(result.message);
   if (result.Succeeded()) EndDialog(dialog, IDOK);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The password dialog "欢迎使用税控盘" from its template: the disk number read-only, the
-// password masked. OK checks the typed password through `check` and closes the dialog only
+// password masked, its box empty at each showing. The state's notice is shown before the
+// dialog opens. OK checks the typed password through `check` and closes the dialog only
 // when the disk accepted it; every refusal is shown and the dialog stays open.
 
 #include <functional>

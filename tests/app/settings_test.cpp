@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "temp_dir.h"
 
 namespace kelvane {
@@ -56,6 +58,36 @@ TEST_F(SettingsTest, PasswordsAreKeptPerDiskInTheSameSection) {
 TEST_F(SettingsTest, AtMostFifteenCharactersOfAPasswordAreSeen) {
   dir.Write("set.ini", "[set]\n123456789012=0123456789abcdefg\n");
   EXPECT_EQ(settings.DiskPassword("123456789012"), "0123456789abcde");
+}
+
+// A set.ini nobody can read (left owner-only by a run as another user) holds passwords all the
+// same: the default in their place would spend one of the disk's tries.
+TEST_F(SettingsTest, AFileThatCannotBeReadGivesNoPassword) {
+  std::filesystem::create_directory(dir.File("set.ini"));
+  EXPECT_EQ(settings.DiskPassword("123456789012"), std::nullopt);
+  EXPECT_NE(UnreadableSettingsMessage(settings).find(dir.File("set.ini")), std::string::npos);
+}
+
+// What a write that failed should have kept holds for the rest of the run, in this object only.
+TEST_F(SettingsTest, WhatCannotBeSavedIsKeptForTheRun) {
+  dir.Write("set.ini", "[set]\n123456789012=11111111\n");
+  ASSERT_TRUE(settings.RememberRefusal("123456789012", "11111111"));
+  std::filesystem::remove(dir.File("set.ini"));
+  std::filesystem::create_directory(dir.File("set.ini"));
+
+  EXPECT_FALSE(settings.RememberRefusal("999999999999", "33334444"));
+  EXPECT_TRUE(settings.WasRefused("999999999999", "33334444"));
+  EXPECT_FALSE(settings.WasRefused("999999999999", "55556666"));
+  EXPECT_FALSE(Settings(dir.Dir()).WasRefused("999999999999", "33334444"));
+
+  EXPECT_FALSE(settings.SetDiskPassword("999999999999", "33334444"));
+  EXPECT_EQ(settings.DiskPassword("999999999999"), "33334444");
+  EXPECT_FALSE(settings.WasRefused("999999999999", "33334444"));
+  EXPECT_EQ(Settings(dir.Dir()).DiskPassword("999999999999"), std::nullopt);
+
+  // Refused again later in the run, it serves no more.
+  EXPECT_FALSE(settings.RememberRefusal("999999999999", "33334444"));
+  EXPECT_EQ(settings.DiskPassword("999999999999"), std::nullopt);
 }
 
 }  // namespace

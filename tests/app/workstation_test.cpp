@@ -13,6 +13,7 @@
 #include "memory_file_system.h"
 #include "platform/code_page.h"
 #include "stand_in_disk.h"
+#include "temp_dir.h"
 #include "uplog/create_upload_log.h"
 #include "workstation_test_support.h"
 
@@ -120,6 +121,7 @@ TEST_F(WorkstationQueryTest, EachFailureStopsWithItsMessageAndLeavesTheListAlone
     std::string message;
     bool shownInManualMode;
     bool shownInAutomaticMode;
+    std::string manualAddition = {};  // what a manual query's message says besides
   };
   const std::string number = std::string("number=") + StandInDisk::kNumber + "\n";
   const Case cases[] = {
@@ -135,10 +137,11 @@ TEST_F(WorkstationQueryTest, EachFailureStopsWithItsMessageAndLeavesTheListAlone
        Gbk("没有查询到对应的发票信息，信息代码[00B7]"), true, false},
       {"[disk]\n" + number + "tries=0\n", Failure::kPasswordLocked,
        Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), true, true},
-      // Another disk's number: AuthPassword answers with an error code, which nobody is shown
-      // but the outcome tells.
+      // Another disk's number: AuthPassword answers with an error code, which the clerk is
+      // shown with the rows that are not this query's.
       {"[disk]\n" + number + "disklist=1~999999999999~\n", Failure::kDeviceError,
-       Gbk("税控盘密码认证出现错误，错误码[00A1]。"), false, false},
+       Gbk("税控盘密码认证出现错误，错误码[00A1]。"), true, false,
+       Gbk("\n列表未刷新，其中仍是上次查询的结果。")},
   };
   QueryByDate();
   const std::vector<Row> rows = view.rows;
@@ -152,12 +155,11 @@ TEST_F(WorkstationQueryTest, EachFailureStopsWithItsMessageAndLeavesTheListAlone
       Outcome outcome =
           workstation.InvoiceQuery(automatic ? InvoiceSelection::Automatic(kToday)
                                              : InvoiceSelection::ByDate("20240301", kToday));
+      const ShownMessage message{c.message + (automatic ? "" : c.manualAddition), Gbk("提示")};
       EXPECT_EQ(outcome.failure, c.failure);
-      EXPECT_EQ(outcome.message, (ShownMessage{c.message, Gbk("提示")}));
+      EXPECT_EQ(outcome.message, message);
       std::vector<ShownMessage> expected = before;
-      if (automatic ? c.shownInAutomaticMode : c.shownInManualMode) {
-        expected.push_back({c.message, Gbk("提示")});
-      }
+      if (automatic ? c.shownInAutomaticMode : c.shownInManualMode) expected.push_back(message);
       EXPECT_EQ(messages.Shown(), expected) << "automatic " << automatic;
       EXPECT_EQ(view.rows, rows);
       EXPECT_EQ(workstation.Invoices(), invoices);
@@ -221,8 +223,12 @@ TEST_F(WorkstationQueryTest, AWrongStoredPasswordIsAskedForAndTheAnswerStored) {
   QueryByDate();
   EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{StandInDisk::kNumber});
   EXPECT_EQ(prompt.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
-  EXPECT_EQ(prompt.messages, (std::vector<std::string>{Gbk("口令长度为8个字符，请重新输入。"),
-                                                       Gbk("税控盘密码认证失败。")}));
+  EXPECT_EQ(prompt.messages, (std::vector<std::string>{
+                                 Gbk("口令长度为8个字符，请重新输入。"),
+                                 Gbk("税控盘密码认证失败。\n税控盘的回答：3，还可尝试3次。")}));
+  EXPECT_EQ(prompt.notices, std::vector<std::string>{
+                                Gbk("设置文件中保存的税控盘密码不正确。\n税控盘密码认证失败。\n"
+                                    "税控盘的回答：4，还可尝试至少4次。")});
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(view.rows.size(), 3u);
   EXPECT_EQ(SetSection(), "[set]\nupmode=0\n661551234567=47104710\n");
@@ -270,7 +276,8 @@ TEST_F(WorkstationQueryTest, TheWorkersPasswordRequestRunsOnTheUserInterfaceThre
   worker.join();
   EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{StandInDisk::kNumber});
   EXPECT_EQ(prompt.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
-  EXPECT_EQ(prompt.messages, std::vector<std::string>{Gbk("税控盘密码认证失败。")});
+  EXPECT_EQ(prompt.messages,
+            std::vector<std::string>{Gbk("税控盘密码认证失败。\n税控盘的回答：3，还可尝试3次。")});
   EXPECT_EQ(Numbers(workstation.Invoices()), std::vector<std::string>{"00000003"});
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   EXPECT_EQ(SetSection(), "[set]\n661551234567=47104710\n");
@@ -311,6 +318,24 @@ TEST_F(WorkstationQueryTest, ARefusedStoredPasswordIsNeverSentAgainUntilAPersonG
   EXPECT_TRUE(workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday)).Succeeded());
   EXPECT_EQ(prompt.shownDiskNumbers.size(), 21u);
   EXPECT_EQ(SetSection(), "[set]\n661551234567=12345678\n");
+}
+
+// A set.ini that cannot be read may hold the disk's password: the default sent in its place
+// would spend one of the disk's tries, pass after pass.
+TEST_F(WorkstationQueryTest, AnUnreadableSettingsFileSendsNoPassword) {
+  stand.WriteDisk("autoStartDate=20240301\npassword=12345678\ntries=3\n");
+  std::filesystem::create_directory(stand.Program().File("set.ini"));
+  const ShownMessage why{UnreadableSettingsMessage(workstation.ProgramSettings()), Gbk("提示")};
+  for (bool automatic : {false, true}) {
+    Outcome outcome =
+        workstation.InvoiceQuery(automatic ? InvoiceSelection::Automatic(kToday)
+                                           : InvoiceSelection::ByDate("20240301", kToday));
+    EXPECT_EQ(outcome.failure, Failure::kSettingsUnreadable);
+    EXPECT_EQ(outcome.message, why);
+  }
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{why});
+  EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{});
+  EXPECT_EQ(DiskFailures(), "");
 }
 
 TEST_F(WorkstationQueryTest, APasswordRefusedBeforeAndAcceptedFromThePromptIsSentAgain) {
@@ -354,6 +379,46 @@ TEST_F(WorkstationQueryTest, ACancelledRequestEndsTheWorkersQuery) {
   EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{StandInDisk::kNumber});
   EXPECT_EQ(workstation.Invoices().size(), 0u);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
+}
+
+// The technician's trail of a morning: the start, a refused stored password and the clerk's
+// tries, the passes and their failures, a mode switch, the end. No password is ever in it.
+TEST_F(WorkstationQueryTest, TheEventLogTellsWhatHappenedWithoutAPassword) {
+  TempDir output;
+  WorkstationOptions options;
+  options.outputDir = output.Path();
+  options.eventSource = Gbk("桌面程序");
+  ScriptedPrompt clerk;
+  Workstation station(
+      stand.ProgramDir(), view, messages, clerk, uiThread,
+      [] { return LocalTime{2024, 3, 15, 9, 0, 0}; }, options);
+  clerk.workstation = &station;
+  ASSERT_TRUE(station.BindLibrary().Succeeded());
+  stand.Program().Write("set.ini", "[set]\n661551234567=11111111\n");
+  clerk.typed = {"22222222", "47104710"};
+  Outcome outcome;
+  std::thread worker([&] { outcome = station.SingleAutoExportPass(); });
+  ASSERT_TRUE(uiThread.RunNext(std::chrono::seconds(30)));
+  worker.join();
+  ASSERT_TRUE(outcome.Succeeded());
+  stand.WriteDiskIni("[disk]\n");
+  ASSERT_EQ(station.SingleAutoExportPass().failure, Failure::kNoDisk);
+  station.SwitchToManual();
+  station.ExitProgram();
+
+  const std::string log = stand.Program().Read(kEventLogFileName);
+  EXPECT_EQ(log,
+            "2024-03-15 09:00:00 启动：桌面程序\n"
+            "2024-03-15 09:00:00 设置文件中保存的税控盘密码不正确。；税控盘密码认证失败。；"
+            "税控盘的回答：4，还可尝试至少4次。\n"
+            "2024-03-15 09:00:00 密码窗口：税控盘密码认证失败。；税控盘的回答：3，还可尝试3次。\n"
+            "2024-03-15 09:00:00 自动导出：今天的发票 1 张，导出 1 张，失败 0 张\n"
+            "2024-03-15 09:00:00 自动导出未完成：没有税控盘接入电脑（导出 0 张，失败 0 张）\n"
+            "2024-03-15 09:00:00 切换到手动导出模式\n"
+            "2024-03-15 09:00:00 退出：桌面程序\n");
+  for (const char* password : {"11111111", "22222222", "47104710"}) {
+    EXPECT_EQ(log.find(password), std::string::npos) << password;
+  }
 }
 
 TEST(WorkstationBinding, AMissingLibraryIsReportedAndNothingIsQueried) {

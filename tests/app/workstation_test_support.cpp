@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace kelvane {
 
@@ -20,6 +21,7 @@ void UiThreadMessages::ShowMessage(const std::string& text, const std::string& c
 
 bool ScriptedPrompt::Run(PasswordDialogState& state) {
   shownDiskNumbers.push_back(state.diskNumber);
+  if (!state.notice.text.empty()) notices.push_back(std::exchange(state.notice, {}).text);
   threads.push_back(std::this_thread::get_id());
   while (!typed.empty()) {
     state.password = typed.front();

@@ -49,6 +49,7 @@ class ScriptedPrompt : public PasswordPrompt {
   std::vector<std::string> shownDiskNumbers;
   std::vector<std::thread::id> threads;
   std::vector<std::string> messages;
+  std::vector<std::string> notices;  // why each showing was asked for, when it said
 };
 
 // The test's own thread plays the user-interface thread: posted tasks wait until it runs them.

@@ -10,7 +10,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "cli_fixture.h"
 #include "platform/instance_lock.h"
@@ -54,7 +58,10 @@ TEST_F(CliAutoTest, OncePassExportsTheInvoicesOfTheDayAndKeepsTheStoredMode) {
 TEST_F(CliAutoTest, PasswordRequestOfThePassIsAnsweredAtThePrompt) {
   StorePassword("wrongpwd");
   EXPECT_EQ(Run({"auto", "--once"}, "47104710\n"), kExitOk);
-  EXPECT_EQ(err.str(), "税控盘编号：661551234567\n税控盘密码：\n");
+  EXPECT_EQ(err.str(),
+            "提示: 设置文件中保存的税控盘密码不正确。；税控盘密码认证失败。；"
+            "税控盘的回答：4，还可尝试至少4次。\n"
+            "税控盘编号：661551234567\n税控盘密码：\n");
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
   EXPECT_THAT(stand.Program().ReadText("set.ini"), HasSubstr("661551234567=47104710"));
 }
@@ -121,6 +128,33 @@ TEST_F(CliAutoTest, SigtermEndsTheProgramAfterThePassUnderWay) {
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
 }
 #endif
+
+// The trail an 'auto --once' leaves, as `events` prints it; a log that cannot be read fails.
+TEST_F(CliAutoTest, EventsPrintsTheTrailOfTheRuns) {
+  EXPECT_EQ(Run({"events"}), kExitOk);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
+  stand.WriteDiskIni("[disk]\n");
+  EXPECT_EQ(Run({"auto", "--once"}), kExitFailure);
+  EXPECT_EQ(Run({"events"}), kExitOk);
+  EXPECT_THAT(err.str(), IsEmpty());
+  std::vector<std::string> lines;
+  std::istringstream printed(out.str());
+  for (std::string line; std::getline(printed, line);) lines.push_back(line.substr(20));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "启动：kelvane-cli auto",
+                       "自动导出：今天的发票 2 张，导出 2 张，失败 0 张",
+                       "退出：kelvane-cli auto",
+                       "启动：kelvane-cli auto",
+                       "自动导出未完成：没有税控盘接入电脑（导出 0 张，失败 0 张）",
+                       "退出：kelvane-cli auto",
+                   }));
+
+  std::filesystem::create_directory(stand.Program().File("Kelvane-events.log.1"));
+  EXPECT_EQ(Run({"events"}), kExitFailure);
+  EXPECT_EQ(err.str(),
+            "提示: 事件日志无法读取：" + stand.Program().File("Kelvane-events.log.1") + "\n");
+}
 
 }  // namespace
 }  // namespace kelvane

@@ -77,6 +77,7 @@ class CliTest : public ::testing::Test {
         .outputDir = OutputPath(),
         .stopRequested = stopRequested,
         .showProgress = showProgress,
+        .typedByPerson = typedByPerson,
     };
     return RunCli(args, env);
   }
@@ -98,7 +99,8 @@ class CliTest : public ::testing::Test {
   std::ostringstream out;
   std::ostringstream err;
   std::function<bool()> stopRequested = [] { return true; };
-  bool showProgress = false;  // as if standard error were a terminal
+  bool showProgress = false;   // as if standard error were a terminal
+  bool typedByPerson = false;  // as if the typed lines came from a terminal
 };
 
 }  // namespace kelvane

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "cli_fixture.h"
 #include "platform/file_lock.h"
@@ -97,6 +99,7 @@ struct FailureCase {
   std::string storedPassword;          // set.ini's password, or empty for none
   std::optional<std::string> library;  // what replaces the stand-in: a path, or "" for nothing
   std::string line;
+  std::string queryAddition = {};  // what the line says besides after a manual query
 };
 
 class CliFailureTest : public CliQueryTest, public ::testing::WithParamInterface<FailureCase> {
@@ -115,14 +118,20 @@ class CliFailureTest : public CliQueryTest, public ::testing::WithParamInterface
 };
 
 TEST_P(CliFailureTest, EndsWithStatusOneAndOneLineThatNamesTheFailure) {
-  const std::string prompts =
-      GetParam().storedPassword.empty()
-          ? ""
-          : std::string("税控盘编号：") + StandInDisk::kNumber + "\n税控盘密码：\n";
+  // The refusal of the stored password is told the first time only: it is not sent again.
+  std::string refusal =
+      "提示: 设置文件中保存的税控盘密码不正确。；税控盘密码认证失败。；"
+      "税控盘的回答：4，还可尝试至少4次。\n";
   for (const std::vector<std::string>& args : DiskCommandLines()) {
     SCOPED_TRACE(args[0]);
+    const std::string prompts = GetParam().storedPassword.empty()
+                                    ? ""
+                                    : std::exchange(refusal, "") + "税控盘编号：" +
+                                          StandInDisk::kNumber + "\n税控盘密码：\n";
+    const std::string line =
+        GetParam().line + (args[0] == "auto" ? std::string() : GetParam().queryAddition);
     EXPECT_EQ(Run(args), kExitFailure);
-    EXPECT_EQ(err.str(), prompts + GetParam().line + "\n");
+    EXPECT_EQ(err.str(), prompts + line + "\n");
     EXPECT_THAT(out.str(), IsEmpty());
     EXPECT_THAT(ExportFiles(), IsEmpty());
   }
@@ -146,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kNumberLine + "disklist=1~999999999999~\n",
                     "",
                     {},
-                    "提示: 税控盘密码认证出现错误，错误码[00A1]。"},
+                    "提示: 税控盘密码认证出现错误，错误码[00A1]。",
+                    "；列表未刷新，其中仍是上次查询的结果。"},
         FailureCase{"NoMotorVehicleInvoices",
                     kNumberLine + "kinds=0,2\n",
                     "",
@@ -160,15 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& test) { return test.param.what; });
 
 TEST_F(CliQueryTest, RefusedPasswordIsAskedForUntilOneIsAcceptedAndThenStored) {
+  typedByPerson = true;
   StorePassword("wrongpwd");
   // Seven bytes, then four two-byte characters (eight bytes, sent and refused), then right.
   EXPECT_EQ(
       Run({"query", "--from", "20240501", "--to", "20240531"}, "4710471\n税控盘码\n47104710\n"),
       kExitOk);
   EXPECT_EQ(err.str(),
+            "提示: 设置文件中保存的税控盘密码不正确。；税控盘密码认证失败。；"
+            "税控盘的回答：4，还可尝试至少4次。\n"
             "税控盘编号：661551234567\n"
             "税控盘密码：\n提示: 口令长度为8个字符，请重新输入。\n"
-            "税控盘密码：\n提示: 税控盘密码认证失败。\n"
+            "税控盘密码：\n提示: 税控盘密码认证失败。；税控盘的回答：3，还可尝试3次。\n"
             "税控盘密码：\n");
   EXPECT_THAT(PrintedRows(), SizeIs(3));
   // Stored: the next query asks nothing.
@@ -178,15 +191,51 @@ TEST_F(CliQueryTest, RefusedPasswordIsAskedForUntilOneIsAcceptedAndThenStored) {
 }
 
 TEST_F(CliQueryTest, EndOfInputAtThePasswordPromptCancelsTheQuery) {
+  typedByPerson = true;
   StorePassword("wrongpwd");
   EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240531"}, "badpass1\n"), kExitFailure);
   EXPECT_EQ(err.str(),
+            "提示: 设置文件中保存的税控盘密码不正确。；税控盘密码认证失败。；"
+            "税控盘的回答：4，还可尝试至少4次。\n"
             "税控盘编号：661551234567\n"
-            "税控盘密码：\n提示: 税控盘密码认证失败。\n"
+            "税控盘密码：\n提示: 税控盘密码认证失败。；税控盘的回答：3，还可尝试3次。\n"
             "税控盘密码：\n"
             "提示: 未输入正确的税控盘密码，查询已取消\n");
   EXPECT_THAT(out.str(), IsEmpty());
   EXPECT_THAT(ExportFiles(), IsEmpty());
+}
+
+// A disk locks itself after a few wrong passwords. Lines that nobody typed at a terminal (a
+// list of guesses in a pipe) get one try; a person's tries end when the disk says it is
+// locked, and the last one is spent only after a "yes".
+TEST_F(CliQueryTest, TheTerminalSpendsTheDisksTriesOnlyAsAPersonChooses) {
+  struct Case {
+    bool person;
+    std::string typed;
+    std::string failures;  // the disk's count of wrong passwords afterwards
+    std::string last;      // the command's last line
+  };
+  const Case cases[] = {
+      {false, "badpass1\nbadpass2\nbadpass3\n47104710\n", "failures=2",
+       "提示: 未输入正确的税控盘密码，查询已取消"},
+      // One try left after the stored password: the pipe's line is never sent.
+      {false, "badpass1\n", "failures=1", "提示: 未输入正确的税控盘密码，查询已取消"},
+      {true, "badpass1\nno\nbadpass1\nyes\nbadpass2\nbadpass3\n", "failures=2",
+       "提示: 税控盘无法使用，密码被锁定，请到税务局解锁"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    typedByPerson = c.person;
+    StorePassword("wrongpwd");
+    std::filesystem::remove(std::string(std::getenv("SKP_DISK_DIR")) + "/state.ini");
+    // The first case's disk allows three wrong passwords in a row, the others two.
+    stand.WriteDisk(&c == cases ? "autoStartDate=20240101\ntries=3\n"
+                                : "autoStartDate=20240101\ntries=2\n");
+    EXPECT_EQ(Run({"query", "--from", "20240501", "--to", "20240531"}, c.typed), kExitFailure);
+    EXPECT_EQ(ReadFile(std::string(std::getenv("SKP_DISK_DIR")) + "/state.ini"),
+              "[state]\n" + c.failures + "\n");
+    EXPECT_TRUE(err.str().ends_with(c.last + "\n")) << err.str();
+  }
 }
 
 TEST_F(CliQueryTest, ExportWritesTheUnexportedInvoicesAndRepeatsOnlyWhenAsked) {

@@ -20,7 +20,7 @@ TEST_F(CliTest, HelpGoesToStandardOutputAndAnEmptyCommandLineIsAUsageError) {
   EXPECT_EQ(Run({}), kExitUsage);
   EXPECT_THAT(out.str(), IsEmpty());
   EXPECT_THAT(err.str(), HasSubstr("usage: kelvane-cli COMMAND"));
-  for (const char* command : {"query", "export", "auto", "log", "init"}) {
+  for (const char* command : {"query", "export", "auto", "log", "events", "init"}) {
     EXPECT_EQ(Run({command, "--help"}), kExitOk) << command;
     EXPECT_THAT(out.str(), HasSubstr(std::string("usage: kelvane-cli ") + command));
     EXPECT_THAT(err.str(), IsEmpty());

@@ -51,10 +51,67 @@ TEST(DescribeAutoPass, NamesEveryPassAndWarnsOnlyOfWhatTheClerkMustDoSomethingAb
     if (c.failure != Failure::kNone) outcome = Failed(c.failure, Gbk(c.message));
     outcome.tally.exported = c.exported;
     outcome.tally.failed = c.failed;
-    const AutoPassReport report = DescribeAutoPass(outcome, QTime(14, 3, 59));
+    AutoPassWatch watch;
+    const AutoPassReport report =
+        DescribeAutoPass(watch, outcome, LocalTime{2026, 12, 13, 14, 3, 59});
     EXPECT_EQ(report.status, QString::fromUtf8(c.status));
     EXPECT_EQ(report.noticeTitle, c.noticeTitle ? QString::fromUtf8(c.noticeTitle) : QString());
     EXPECT_EQ(report.noticeText, c.noticeTitle ? QString::fromUtf8(c.message) : QString());
+  }
+}
+
+// No disk or a device error only shows in the tip, which the next pass overwrites: once the
+// passes have failed for half an hour, one warning is raised and every tip says since when,
+// until a pass succeeds.
+TEST(DescribeAutoPass, AFailureThatLastsHalfAnHourIsWarnedOfUntilAPassSucceeds) {
+  struct Pass {
+    LocalTime ended;
+    Failure failure;
+    const char* message;
+    const char* lasting;  // the tip's last line, nullptr for none
+    const char* noticeTitle;
+  };
+  const char* kSince = "自 12-13 23:40 起的自动导出都未成功";
+  const Pass passes[] = {
+      {{2026, 12, 13, 23, 40, 5}, Failure::kNoDisk, "没有税控盘接入电脑", nullptr, nullptr},
+      {{2026, 12, 13, 23, 58, 0}, Failure::kNoDisk, "没有税控盘接入电脑", nullptr, nullptr},
+      // Thirty minutes over midnight.
+      {{2026, 12, 14, 0, 10, 0},
+       Failure::kNoDisk,
+       "没有税控盘接入电脑",
+       kSince,
+       "自动导出持续失败"},
+      {{2026, 12, 14, 0, 13, 0},
+       Failure::kExportBusy,
+       "另一个导出正在进行，请稍后再试",
+       kSince,
+       nullptr},
+      {{2026, 12, 14, 0, 16, 0}, Failure::kNone, "", nullptr, nullptr},
+      {{2026, 12, 14, 0, 19, 0}, Failure::kNoDisk, "没有税控盘接入电脑", nullptr, nullptr},
+      {{2026, 12, 14, 0, 48, 0}, Failure::kNoDisk, "没有税控盘接入电脑", nullptr, nullptr},
+      {{2026, 12, 14, 0, 49, 0},
+       Failure::kNoDisk,
+       "没有税控盘接入电脑",
+       "自 12-14 00:19 起的自动导出都未成功",
+       "自动导出持续失败"},
+  };
+  AutoPassWatch watch;
+  for (const Pass& pass : passes) {
+    SCOPED_TRACE(pass.ended.minute);
+    const Outcome outcome =
+        pass.failure == Failure::kNone ? Outcome{} : Failed(pass.failure, Gbk(pass.message));
+    const AutoPassReport report = DescribeAutoPass(watch, outcome, pass.ended);
+    EXPECT_EQ(report.status.endsWith(QLatin1Char('\n') +
+                                     QString::fromUtf8(pass.lasting ? pass.lasting : "-")),
+              pass.lasting != nullptr)
+        << report.status.toStdString();
+    EXPECT_EQ(report.noticeTitle,
+              pass.noticeTitle ? QString::fromUtf8(pass.noticeTitle) : QString());
+    if (pass.noticeTitle) {
+      EXPECT_EQ(report.noticeText, QString::fromUtf8(pass.lasting) + QStringLiteral("：") +
+                                       QString::fromUtf8(pass.message));
+    }
+    EXPECT_EQ(watch.Alarmed(), pass.lasting != nullptr);
   }
 }
 

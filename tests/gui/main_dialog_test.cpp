@@ -678,7 +678,9 @@ TEST_F(MainDialogTest, AQueryWaitsForThePasswordWhileTheWindowShowsItIsQuerying)
   EXPECT_EQ(List(*dialog)->RowCount(), 3);
   EXPECT_TRUE(progressText->isHidden());
   EXPECT_TRUE(Control<QWidget>(*dialog, "query")->isEnabled());
-  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
+  // Only why the dialog came: the stored password was refused.
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_TRUE(messages.Shown()[0].text.starts_with(Gbk("设置文件中保存的税控盘密码不正确。")));
 }
 
 TEST_F(MainDialogTest, TheWorkersPasswordRequestIsAnsweredOnTheUiThread) {
@@ -742,6 +744,18 @@ TEST_F(MainDialogTest, TheLogViewerOpensFromTheTrayMenuAndTheHiddenButton) {
   EXPECT_EQ(opened([&] { dialog->Tray().Menu().actions().at(1)->trigger(); }),
             QStringLiteral("上传日志"));
   EXPECT_EQ(opened([&] { button->click(); }), QStringLiteral("上传日志"));
+}
+
+TEST_F(MainDialogTest, TheEventLogOpensFromTheTrayMenu) {
+  StoreMode("0");
+  auto dialog = Open();
+  dialog->Tray().Menu().actions().at(2)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Shown().empty(); }, 5000));
+  const ShownMessage shown = messages.Shown().back();
+  EXPECT_EQ(shown.caption, Gbk("事件日志"));
+  EXPECT_NE(shown.text.find(Gbk("启动：桌面程序\n")), std::string::npos);
+  EXPECT_NE(shown.text.find(Gbk("完整的事件日志：") + stand.ProgramDir() + kEventLogFileName),
+            std::string::npos);
 }
 
 TEST_F(MainDialogTest, TheTrayMenuAndAClickOnTheIconBringTheWindowBackRestored) {

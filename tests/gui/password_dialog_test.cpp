@@ -54,7 +54,11 @@ class PasswordDialogTest : public testing::Test {
   std::vector<std::string> checked;
   RecordingMessages messages;
   PasswordDialog dialog{[this](PasswordDialogState& asked) { return Check(asked); }, messages};
-  PasswordDialogState state{"661551234567", "", 0, ""};
+  PasswordDialogState state = [] {
+    PasswordDialogState first;
+    first.diskNumber = "661551234567";
+    return first;
+  }();
   QString seenTitle, seenDiskNumber, seenPassword;
 };
 
@@ -76,16 +80,23 @@ TEST_F(PasswordDialogTest, StaysOpenAfterARefusalAndClosesOnAcceptance) {
   EXPECT_EQ(state.password, Gbk("密码正确"));
 }
 
-TEST_F(PasswordDialogTest, CancelReturnsFalseAndTheNextShowingStartsFromTheLastPassword) {
-  answers = {Failed(Failure::kPasswordRefused, Gbk("口令长度为8个字符，请重新输入。"))};
-  TypeAndConfirm({"1234567"});
+// A refused password left in the box would be sent again by the next showing's Enter, and a
+// few showings of the worker's request would lock the disk.
+TEST_F(PasswordDialogTest, EveryShowingStartsWithAnEmptyBoxAfterItsNotice) {
+  answers = {Failed(Failure::kPasswordRefused, Gbk("税控盘密码认证失败。"))};
+  TypeAndConfirm({"11111111"});
   EXPECT_FALSE(dialog.Run(state));
-  EXPECT_EQ(state.password, "1234567");
+  EXPECT_EQ(state.password, "11111111");
 
+  state.notice = {Gbk("设置文件中保存的税控盘密码不正确。"), Gbk("提示")};
   TypeAndConfirm({});
   EXPECT_FALSE(dialog.Run(state));
-  EXPECT_EQ(seenPassword, "1234567");
-  EXPECT_EQ(checked, std::vector<std::string>{"1234567"});
+  EXPECT_EQ(seenPassword, "");
+  EXPECT_EQ(checked, std::vector<std::string>{"11111111"});
+  EXPECT_EQ(messages.Shown(),
+            (std::vector<ShownMessage>{Message("税控盘密码认证失败。", "提示"),
+                                       Message("设置文件中保存的税控盘密码不正确。", "提示")}));
+  EXPECT_EQ(state.notice.text, "");
 }
 
 TEST_F(PasswordDialogTest, CharactersWithoutAGbkFormAreSentAsQuestionMarks) {

@@ -23,6 +23,25 @@ void RecordingMessages::ShowWarning(const std::string& text, const std::string& 
   threads.push_back(std::this_thread::get_id());
 }
 
+bool RecordingMessages::Confirm(const std::string& text, const std::string&) {
+  std::lock_guard lock(mutex);
+  questions.push_back(text);
+  if (answers.empty()) return false;
+  const bool yes = answers.front();
+  answers.pop_front();
+  return yes;
+}
+
+std::vector<std::string> RecordingMessages::Questions() {
+  std::lock_guard lock(mutex);
+  return questions;
+}
+
+void RecordingMessages::Answer(std::deque<bool> next) {
+  std::lock_guard lock(mutex);
+  answers = std::move(next);
+}
+
 std::vector<ShownMessage> RecordingMessages::Shown() {
   std::lock_guard lock(mutex);
   return shown;

@@ -4,6 +4,7 @@
 // layer that drives the core.
 
 #include <array>
+#include <deque>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -45,7 +46,11 @@ class RecordingMessages : public MessagePort {
  public:
   void ShowMessage(const std::string& text, const std::string& caption) override;
   void ShowWarning(const std::string& text, const std::string& caption) override;
+  // Records the question and gives the next of `answers`, no when none is left.
+  bool Confirm(const std::string& text, const std::string& caption) override;
   std::vector<ShownMessage> Shown();
+  std::vector<std::string> Questions();
+  void Answer(std::deque<bool> next);
   std::vector<std::thread::id> Threads();
   void Clear();
 
@@ -53,6 +58,8 @@ class RecordingMessages : public MessagePort {
   std::mutex mutex;
   std::vector<ShownMessage> shown;
   std::vector<std::thread::id> threads;
+  std::vector<std::string> questions;
+  std::deque<bool> answers;
 };
 
 }  // namespace kelvane

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "platform/code_page.h"
 #include "platform/dynamic_library.h"
+#include "platform/file_lock.h"
+#include "platform/manual_reset_event.h"
 #include "stand_in_disk.h"
 
 namespace kelvane {
@@ -52,6 +58,41 @@ TEST(TaxDiskLibrary, BindsTheStandInAndCopiesItsTexts) {
   EXPECT_EQ(library.AuthPassword(StandInDisk::kNumber, "47104710", &kinds),
             TaxDiskLibrary::kNotBound);
   library.Release();
+}
+
+// A device driven by two programs at once may count a password twice or mix their answers:
+// every call waits while another holder (here this test, as another process would) has the
+// device's lock file beside the library.
+TEST(TaxDiskLibrary, CallsWaitTheirTurnAtTheDevice) {
+  StandInDisk stand;
+  stand.WriteDisk("autoStartDate=20240301\n");
+  TaxDiskLibrary library;
+  ASSERT_EQ(library.Bind(stand.ProgramDir()), BindResult::kBound);
+  const std::function<void()> calls[] = {
+      [&] { library.GetAllSKPBSPNo(); },
+      [&] {
+        std::string kinds;
+        library.AuthPassword(StandInDisk::kNumber, "47104710", &kinds);
+      },
+      [&] {
+        std::string invoices;
+        library.QueryJdcFP(StandInDisk::kNumber, "47104710", nullptr, nullptr, nullptr, "20240301",
+                           "20240315", &invoices);
+      },
+  };
+  for (const std::function<void()>& call : calls) {
+    auto other = std::make_unique<FileLock>(stand.ProgramDir() + kTaxDiskLibraryName + ".lock");
+    ASSERT_EQ(other->TryLock(), FileLock::Result::kLocked);
+    ManualResetEvent done;
+    std::thread caller([&] {
+      call();
+      done.Set();
+    });
+    EXPECT_FALSE(done.Wait(std::chrono::milliseconds(200)));
+    other.reset();
+    EXPECT_TRUE(done.Wait(std::chrono::minutes(1)));
+    caller.join();
+  }
 }
 
 TEST(TaxDiskLibrary, ALibraryThatCannotBeLoadedIsReported) {

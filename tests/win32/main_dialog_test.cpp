@@ -414,10 +414,15 @@ TEST_F(MainDialogTest, TheWorkersPasswordRequestIsAnsweredInThePasswordDialog) {
   StoreSettings(std::string("upmode=1\r\n") + StandInDisk::kNumber + "=11111111\r\n");
   std::wstring shownNumber;
   std::wstring tooShort;
+  std::wstring why;
+  std::wstring boxAtFirst = L"-";
   auto dialog = Open(20ms);
   {
+    // First the reason: the stored password was refused.
+    OnNextDialog told = AnswerMessage(L"提示", why);
     OnNextDialog prompt(L"欢迎使用税控盘", [&](HWND shown) {
       shownNumber = TextOf(GetDlgItem(shown, IDC_DISK_NUMBER));
+      boxAtFirst = TextOf(GetDlgItem(shown, IDC_PASSWORD));
       SetWindowTextW(GetDlgItem(shown, IDC_PASSWORD), L"4710471");
       {
         OnNextDialog refusal(L"提示", [&](HWND box) {
@@ -433,8 +438,24 @@ TEST_F(MainDialogTest, TheWorkersPasswordRequestIsAnsweredInThePasswordDialog) {
   }
   EXPECT_EQ(ExportedFiles(), 3);
   EXPECT_EQ(shownNumber, L"661551234567");
+  EXPECT_EQ(boxAtFirst, L"");
+  EXPECT_EQ(why.substr(0, 17), L"设置文件中保存的税控盘密码不正确。");
   EXPECT_EQ(tooShort, L"口令长度为8个字符，请重新输入。");
   EXPECT_NE(stand.Program().Read("set.ini").find("=47104710"), std::string::npos);
+  SendMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_EXIT, 0);
+}
+
+TEST_F(MainDialogTest, TheTrayMenuShowsTheEventLog) {
+  StoreSettings("upmode=0\r\n");
+  auto dialog = Open();
+  std::wstring text;
+  {
+    OnNextDialog answer = AnswerMessage(L"事件日志", text);
+    PostMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_SHOW_EVENTS, 0);
+    PumpUntil([&] { return answer.Done(); }, 10s);
+  }
+  EXPECT_NE(text.find(L"启动：桌面程序"), std::wstring::npos);
+  EXPECT_NE(text.find(L"完整的事件日志："), std::wstring::npos);
   SendMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_EXIT, 0);
 }
 
