@@ -37,7 +37,8 @@ bool DynamicLibrary::Load(const std::string& path) {
   loadError.clear();
   missingDependency.clear();
   // LOAD_WITH_ALTERED_SEARCH_PATH takes the library's directory from a path of backslashes.
-  std::optional<std::wstring> widePath = WidePath(NativeSeparators(path));
+  const std::string systemPath = NativeSeparators(path);
+  std::optional<std::wstring> widePath = WidePath(systemPath);
   if (!widePath) {
     loadError = "path is not UTF-8";
     return false;
