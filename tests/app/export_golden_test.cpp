@@ -98,7 +98,7 @@ class ExportGoldenTest : public testing::Test {
 TEST_F(ExportGoldenTest, ManualExportAndItsRepeats) {
   workstation.InvoiceQuery(InvoiceSelection::ByNumber(kFixtureCode, "1", "4"));
   ASSERT_EQ(view.rows.size(), 4u);
-  const ShownMessage done{Gbk("导出完毕\n已导出4张发票，文件在 ") + OutputDir(), Gbk("提示")};
+  const ShownMessage done{Gbk("导出完毕\n已导出4张发票，文件在 ") + Gbk(OutputDir()), Gbk("提示")};
 
   workstation.ExportListed(false);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{done});

@@ -348,14 +348,14 @@ TEST_F(CliQueryTest, LogListsTheExportsWithTheViewersFilters) {
   EXPECT_EQ(Run({"log", "--code", "330023113"}), kExitOk);
   EXPECT_THAT(out.str(), IsEmpty());
 
-  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  std::filesystem::remove(FileSystemPath(stand.Program().File("Uplog.mdb")));
   EXPECT_EQ(Run({"log"}), kExitFailure);
   EXPECT_THAT(out.str(), IsEmpty());
   EXPECT_EQ(err.str(), "提示: 上传日志无法读取：unable to open database file\n");
 }
 
 TEST_F(CliQueryTest, AnUnreadableLogMakesTheStatesUnknownAndNothingIsExported) {
-  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  std::filesystem::remove(FileSystemPath(stand.Program().File("Uplog.mdb")));
   for (const char* command : {"query", "export"}) {
     SCOPED_TRACE(command);
     EXPECT_EQ(Run({command, "--from", "20240501", "--to", "20240504"}), kExitFailure);

@@ -14,6 +14,7 @@
 #include "export/auto_export.h"
 #include "export/export_document.h"
 #include "platform/file_system.h"
+#include "platform/terminal.h"
 #include "uplog/upload_log.h"
 
 namespace {
@@ -74,12 +75,14 @@ int ExportUntilKilled(const UploadLog& log, const InvoiceExporter& exporter, int
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "complete")) {
+  // UTF-8 from the wide command line on Windows, where the folders have Chinese names.
+  const std::vector<std::string> args = kelvane::TerminalArguments(argc, argv);
+  if (args.size() != 3 && !(args.size() == 4 && args[3] == "complete")) {
     std::fprintf(stderr, "usage: e2e_export_child PROGRAM_DIR OUTPUT_DIR RUN [complete]\n");
     return 2;
   }
-  const int run = std::stoi(argv[3]);
-  UploadLog log(argv[1]);
-  InvoiceExporter exporter(RealFileSystem(), argv[2], CrashTestDate);
-  return argc == 5 ? Complete(log, exporter, run) : ExportUntilKilled(log, exporter, run);
+  const int run = std::stoi(args[2]);
+  UploadLog log(args[0]);
+  InvoiceExporter exporter(RealFileSystem(), args[1], CrashTestDate);
+  return args.size() == 4 ? Complete(log, exporter, run) : ExportUntilKilled(log, exporter, run);
 }
