@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/catch_up.h"
 #include "platform/code_page.h"
 
 namespace kelvane {
@@ -31,6 +32,9 @@ AutoPassTexts DescribeAutoPass(const Outcome& outcome, const LocalTime& ended) {
   report.status = Gbk("上次自动导出 ") + clock + Gbk("：导出 ") +
                   std::to_string(outcome.tally.exported) + Gbk(" 张，失败 ") +
                   std::to_string(outcome.tally.failed) + Gbk(" 张");
+  if (std::string caughtUp = CatchUpText(outcome.caughtUp); !caughtUp.empty()) {
+    report.status += "\n" + caughtUp;
+  }
   const std::string& why = outcome.message.text;
   if (!outcome.Succeeded() && !why.empty()) report.status += "\n" + why;
   report.noticeTitle = NoticeTitle(outcome.failure);

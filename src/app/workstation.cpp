@@ -1,5 +1,6 @@
 #include "app/workstation.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -15,11 +16,6 @@ namespace {
 
 // Blank voided forms never become invoices.
 constexpr std::string_view kBlankVoided = "02";
-
-bool IssuedOrVoidedOn(const InvoiceRecord& record, const std::string& day) {
-  if (record.kprq == day) return true;
-  return (record.fpstate == "03" || record.fpstate == "04") && record.zfrq == day;
-}
 
 // The end of a query that nobody asked for a password that the disk accepted. The desktop
 // program says nothing then; a script is told in these words.
@@ -75,6 +71,7 @@ Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& me
       clock(std::move(now)),
       settings(this->programDir),
       uploadLog(this->programDir, this->clock),
+      lastPassDays(uploadLog),
       fileSystem(*options.fileSystem),
       exporter(fileSystem, std::move(options.outputDir), this->clock),
       autoPassEnded(std::move(options.autoPassEnded)),
@@ -112,6 +109,7 @@ struct Workstation::Listing {
   InvoiceList invoices;
   std::vector<ExportState> states;
   std::optional<std::string> logError;
+  Coverage coverage;
 };
 
 Outcome Workstation::CheckQueryForm(const QueryForm& form) {
@@ -163,6 +161,10 @@ bool Workstation::StartQuery(const QueryForm& form, std::function<void(const Out
 }
 
 Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
+  return InvoiceQuery(selection, nullptr);
+}
+
+Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection, Coverage* coverage) {
   Listing listing;
   const bool automatic = selection.kind == InvoiceSelection::Kind::kAutomatic;
   const UiRunner onWorker = [this](std::function<void()> task) {
@@ -172,6 +174,7 @@ Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
       !outcome.Succeeded()) {
     return outcome;
   }
+  if (coverage != nullptr) *coverage = listing.coverage;
   return ShowListing(selection, std::move(listing));
 }
 
@@ -211,9 +214,9 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
                                 selection.numberFrom.c_str(), selection.numberTo.c_str(), nullptr,
                                 nullptr, &invoices);
   } else {
-    // The worker looks back to the disk's own start date, so that invoices issued earlier
-    // and voided today are found too.
-    const std::string& from = automatic ? *autoStartDate : selection.dateFrom;
+    // The disk selects by issue date: asked from its own start date, it also gives the
+    // invoices issued earlier and voided in the range.
+    const std::string& from = std::min(*autoStartDate, selection.dateFrom);
     result = library.QueryJdcFP(diskNumber, credentials.password, nullptr, nullptr, nullptr,
                                 from.c_str(), selection.dateTo.c_str(), &invoices);
   }
@@ -222,7 +225,10 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
                 Gbk("没有查询到对应的发票信息，信息代码[") + DeviceCodeText(result) + "]", result);
   }
 
-  const std::string today = automatic ? RecordDate(selection.dateTo) : std::string();
+  const bool byDate = selection.kind != InvoiceSelection::Kind::kByNumber;
+  listing->coverage.days = {RecordDate(selection.dateFrom), RecordDate(selection.dateTo)};
+  if (automatic) listing->coverage = CoverageOf(diskNumber, listing->coverage.days.last);
+  const PassDays& days = listing->coverage.days;
   InvoiceTextReader reader(invoices);
   InvoiceList& list = listing->invoices;
   list.reserve(reader.InvoicesLeft());
@@ -232,7 +238,7 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
   std::optional<LogSession> logSession;
   if (!automatic) logSession.emplace(uploadLog);
   while (reader.Next(&record)) {
-    if (automatic && !IssuedOrVoidedOn(record, today)) continue;
+    if (byDate && !IssuedOrVoidedBetween(record, days)) continue;
     if (record.fpstate == kBlankVoided) continue;
     list.push_back(std::move(record));
     if (automatic) continue;
@@ -431,8 +437,32 @@ void Workstation::ExitProgram() {
   library.Release();
 }
 
+Workstation::Coverage Workstation::CoverageOf(const std::string& diskNumber,
+                                              const std::string& today) const {
+  Coverage coverage;
+  coverage.diskNumber = diskNumber;
+  std::string lastDay;
+  const DayLookup lookup = lastPassDays.Find(diskNumber, &lastDay);
+  coverage.lastPassKnown = lookup != DayLookup::kFailed;
+  coverage.days = DaysToCover(
+      lookup == DayLookup::kFound ? std::optional<std::string>(lastDay) : std::nullopt, today);
+  return coverage;
+}
+
+void Workstation::RememberIfComplete(const Outcome& outcome, const Coverage& coverage,
+                                     bool automaticThroughout) const {
+  // The outcome of a pass fails when a file was not written or the log not usable.
+  if (!outcome.Succeeded() || !coverage.lastPassKnown || !automaticThroughout) return;
+  // Not told when it fails: the next pass then looks back as far as this one did.
+  lastPassDays.Remember(coverage.diskNumber, coverage.days.last);
+}
+
 Outcome Workstation::AutoExportPass() {
-  Outcome outcome = InvoiceQuery(InvoiceSelection::Automatic(CompactDateText(clock())));
+  const std::string today = CompactDateText(clock());
+  Coverage coverage;
+  // A query that fails leaves the last list, whose days this one's stand for.
+  coverage.days = {RecordDate(today), RecordDate(today)};
+  Outcome outcome = InvoiceQuery(InvoiceSelection::Automatic(today), &coverage);
   const int listed = outcome.listed;
   // Never waited for: a pass that waits could not be stopped, and the next one comes soon.
   FileLock lock(exportLockPath);
@@ -442,8 +472,22 @@ Outcome Workstation::AutoExportPass() {
   }
   fileSystem.RemoveStaleTemporaryFiles(exporter.OutputDir());
   // A query that failed leaves the list of the last one, whose invoices the log mostly holds.
+  bool automaticThroughout = true;
+  CatchUp caughtUp;
   ExportTally tally = ExportPendingInvoices(
-      invoiceList, [this] { return autoMode.load(); }, uploadLog, exporter);
+      invoiceList,
+      [this, &automaticThroughout] {
+        if (!autoMode.load()) automaticThroughout = false;
+        return automaticThroughout;
+      },
+      uploadLog, exporter,
+      [&coverage, &caughtUp](std::span<const ExportItem> items,
+                             std::span<const ItemResult> results) {
+        for (size_t i = 0; i < items.size(); ++i) {
+          if (results[i].result == ExportResult::kExported)
+            CountCaughtUp(*items[i].record, coverage.days, &caughtUp);
+        }
+      });
   if (outcome.Succeeded() && tally.LogUnusable()) {
     outcome = Failed(Failure::kUploadLogUnusable,
                      Gbk("上传日志无法使用，本次自动导出未完成：") + tally.logError);
@@ -453,6 +497,8 @@ Outcome Workstation::AutoExportPass() {
   }
   outcome.listed = listed;
   outcome.tally = std::move(tally);
+  outcome.caughtUp = std::move(caughtUp);
+  RememberIfComplete(outcome, coverage, automaticThroughout);
   return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/catch_up.h"
 #include "platform/code_page.h"
 
 namespace kelvane {
@@ -16,6 +17,7 @@ WorkstationOptions OnTerminal(WorkstationOptions options, const CliEnvironment& 
                               TerminalMessages& messages) {
   if (!env.outputDir.empty()) options.outputDir = env.outputDir;
   options.autoPassEnded = [&messages](const Outcome& outcome) {
+    Session::TellCatchUp(messages, outcome);
     if (!outcome.Succeeded()) messages.Show(outcome.message);
   };
   options.waitingForOtherExport = [&messages] {
@@ -41,6 +43,11 @@ Outcome Session::SubmitQuery(const QueryForm& form) {
     if (!bound.Succeeded()) return bound;
   }
   return workstation.Query(form);
+}
+
+void Session::TellCatchUp(TerminalMessages& messages, const Outcome& outcome) {
+  std::string text = CatchUpText(outcome.caughtUp);
+  if (!text.empty()) messages.Show({std::move(text), {}});
 }
 
 int Session::Finish(const Outcome& outcome) {
