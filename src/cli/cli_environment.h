@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/local_time.h"
+
 namespace kelvane {
 
 // The name in usage texts, and the caption of messages that have none of their own.
@@ -34,6 +36,8 @@ struct CliEnvironment {
   // True when a person watches the error stream (a terminal): a long export shows its
   // progress there. A script that reads the stream gets no such lines.
   bool showProgress = false;
+  // Where "now" comes from: today's date for the automatic pass, the export date and time.
+  Clock clock = LocalNow;
 };
 
 }  // namespace kelvane

@@ -32,7 +32,7 @@ Session::Session(const CliEnvironment& env, WorkstationOptions options)
     : messages(env.err),
       prompt(messages, env.readSecretLine,
              [this](PasswordDialogState& state) { return workstation.CheckPassword(state); }),
-      workstation(env.programDir, listView, unshown, prompt, uiThread, LocalNow,
+      workstation(env.programDir, listView, unshown, prompt, uiThread, env.clock,
                   OnTerminal(std::move(options), env, messages)) {}
 
 Outcome Session::SubmitQuery(const QueryForm& form) {

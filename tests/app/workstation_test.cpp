@@ -92,6 +92,36 @@ TEST_F(WorkstationQueryTest, RowsShowTheExportStateTheLogHolds) {
             (std::vector<std::string>{"00000001", "00000003", "00000004", "00000006"}));
 }
 
+// The disk selects by issue date; a void in the range of an invoice issued before it is still
+// a change the clerk has to export.
+TEST_F(WorkstationQueryTest, ADateQueryListsWhatWasIssuedOrVoidedInItsRange) {
+  stand.WriteInvoices({Invoice("00000001", "03", "20240301", "20240313"),
+                       Invoice("00000002", "03", "20240302", "20240314"),
+                       Invoice("00000003", "04", "20240305", "20240315"),
+                       Invoice("00000004", "00", "20240313"), Invoice("00000005", "00", "20240314"),
+                       Invoice("00000006", "03", "20240314", "20240315"),
+                       Invoice("00000007", "00", "20240315")});
+  struct Case {
+    const char* from;
+    const char* to;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"20240314", "20240314", {"00000002", "00000005", "00000006"}},
+      {"20240314", kToday, {"00000002", "00000003", "00000005", "00000006", "00000007"}},
+      {"20240301", "20240301", {"00000001"}},
+      // Before the disk's start date, which the disk is asked from otherwise.
+      {"20240201", "20240229", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + "-" + c.to);
+    EXPECT_TRUE(workstation.InvoiceQuery(InvoiceSelection::ByDate(c.from, c.to)).Succeeded());
+    EXPECT_EQ(Numbers(workstation.Invoices()), c.listed);
+    EXPECT_EQ(view.rows.size(), c.listed.size());
+  }
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
+}
+
 TEST_F(WorkstationQueryTest, AnUnreadableLogIsAskedOnceAndTheRowsSayTheirStateIsUnknown) {
   std::filesystem::remove(stand.Program().File("Uplog.mdb"));
   Outcome outcome = workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));

@@ -68,6 +68,7 @@ class CliTest : public ::testing::Test {
         .outputDir = OutputPath(),
         .stopRequested = stopRequested,
         .showProgress = showProgress,
+        .clock = clock,
     };
     return RunCli(args, env);
   }
@@ -90,6 +91,7 @@ class CliTest : public ::testing::Test {
   std::ostringstream err;
   std::function<bool()> stopRequested = [] { return true; };
   bool showProgress = false;  // as if standard error were a terminal
+  Clock clock = LocalNow;
 };
 
 }  // namespace kelvane
