@@ -5,6 +5,10 @@
 #include "platform/wide_text.h"
 #include "platform/windows_support.h"
 
+// After windows.h.
+#include <aclapi.h>
+#include <sddl.h>
+
 namespace kelvane {
 namespace {
 
@@ -24,9 +28,46 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// Full control for the administrators and the system, nothing for anyone else, nothing inherited
+// from the directory (Program Files lets every local user read). The program runs elevated.
+constexpr wchar_t kAdministratorsOnly[] = L"D:P(A;;FA;;;BA)(A;;FA;;;SY)";
+
+// The security descriptor of kAdministratorsOnly, freed when the object goes.
+class AdministratorsOnly {
+ public:
+  AdministratorsOnly() {
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnly,
+                                                                SDDL_REVISION_1, &made, nullptr)) {
+      error = ::GetLastError();
+    }
+  }
+  ~AdministratorsOnly() {
+    if (made != nullptr) ::LocalFree(made);
+  }
+  AdministratorsOnly(const AdministratorsOnly&) = delete;
+  AdministratorsOnly& operator=(const AdministratorsOnly&) = delete;
+
+  // Null when it could not be made; Error() says why.
+  PSECURITY_DESCRIPTOR Descriptor() const { return made; }
+  PACL Dacl() const {
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (made != nullptr) ::GetSecurityDescriptorDacl(made, &present, &dacl, &defaulted);
+    return present ? dacl : nullptr;
+  }
+  DWORD Error() const { return error; }
+
+ private:
+  PSECURITY_DESCRIPTOR made = nullptr;
+  DWORD error = ERROR_SUCCESS;
+};
+
 // Creates a temporary file of a name that no other writer, in this or another process, picks
-// at the same time. A name left by a dead process of the same id is passed over.
-HANDLE CreateTemporaryFile(const std::string& dir, std::wstring* tempPath) {
+// at the same time, with `security` (null: the directory's inherited rules). A name left by a
+// dead process of the same id is passed over.
+HANDLE CreateTemporaryFile(const std::string& dir, std::wstring* tempPath,
+                           SECURITY_ATTRIBUTES* security) {
   for (int attempt = 0;; ++attempt) {
     std::optional<std::wstring> path = WidePath(JoinPath(dir, NextTemporaryFileName()));
     if (!path) {
@@ -35,7 +76,7 @@ HANDLE CreateTemporaryFile(const std::string& dir, std::wstring* tempPath) {
     }
     *tempPath = *path;
     // No sharing: nobody reads a half-written file.
-    HANDLE file = ::CreateFileW(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE file = ::CreateFileW(path->c_str(), GENERIC_WRITE, 0, security, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || attempt == 100) return file;
     const DWORD error = ::GetLastError();
@@ -94,7 +135,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
 
 bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
                                     std::string_view bytes, std::string* errorText,
-                                    FileAccess /*access: the directory's inherited rules*/) {
+                                    FileAccess access) {
   if (dir.empty() || !IsPlainFileName(finalName)) {
     SetWindowsError(errorText, ERROR_INVALID_NAME);
     return false;
@@ -104,8 +145,17 @@ bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& f
     SetWindowsError(errorText, ERROR_INVALID_NAME);
     return false;
   }
+  // Given to the temporary file when it is made, so that the content is never readable by
+  // more; the rename keeps it.
+  const AdministratorsOnly restricted;
+  SECURITY_ATTRIBUTES security{sizeof security, restricted.Descriptor(), FALSE};
+  const bool ownerOnly = access == FileAccess::kOwnerOnly;
+  if (ownerOnly && restricted.Descriptor() == nullptr) {
+    SetWindowsError(errorText, restricted.Error());
+    return false;
+  }
   std::wstring tempPath;
-  HANDLE file = CreateTemporaryFile(dir, &tempPath);
+  HANDLE file = CreateTemporaryFile(dir, &tempPath, ownerOnly ? &security : nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     SetWindowsError(errorText, ::GetLastError());
     return false;
@@ -134,6 +184,27 @@ bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& f
 bool FlushDirectory(const std::string& /*dir*/, std::string* /*errorText*/) {
   // Nothing left to do: see the header.
   return true;
+}
+
+bool RestrictToOwner(const std::string& path, std::string* errorText) {
+  std::optional<std::wstring> widePath = WidePath(path);
+  if (!widePath) {
+    SetWindowsError(errorText, ERROR_INVALID_NAME);
+    return false;
+  }
+  const AdministratorsOnly restricted;
+  if (restricted.Dacl() == nullptr) {
+    SetWindowsError(errorText, restricted.Error());
+    return false;
+  }
+  // Protected: the rules the directory passes down no longer reach the file.
+  const DWORD error =
+      ::SetNamedSecurityInfoW(widePath->data(), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, restricted.Dacl(), nullptr);
+  if (error == ERROR_SUCCESS) return true;
+  SetWindowsError(errorText, error);
+  return false;
 }
 
 bool CreateDirectory(const std::string& path) {
