@@ -13,19 +13,20 @@ namespace kelvane {
 
 enum class Failure {
   kNone,
-  kFormRefused,        // the query form's check refused the form
-  kLibraryNotBound,    // the tax-disk library is not loaded
-  kNoDisk,             // no tax disk is attached
-  kIllegalDisk,        // the disk list names no usable disk
-  kPasswordLocked,     // the disk has locked its password
-  kPasswordRefused,    // the disk refused the password that was tried
-  kPasswordCancelled,  // nobody gave a password that the disk accepted
-  kNotMotorVehicle,    // the disk carries no motor-vehicle invoices
-  kDeviceError,        // the device answered with a code of its own (deviceCode)
-  kUploadLogUnusable,  // the upload log could not be read or written
-  kFileNotWritten,     // at least one export file could not be written
-  kExportBusy,         // another export on this program directory is under way
-  kExportCancelled,    // the clerk cancelled an export before its end
+  kFormRefused,         // the query form's check refused the form
+  kLibraryNotBound,     // the tax-disk library is not loaded
+  kNoDisk,              // no tax disk is attached
+  kIllegalDisk,         // the disk list names no usable disk
+  kPasswordLocked,      // the disk has locked its password
+  kPasswordRefused,     // the disk refused the password that was tried
+  kPasswordCancelled,   // nobody gave a password that the disk accepted
+  kNotMotorVehicle,     // the disk carries no motor-vehicle invoices
+  kDeviceError,         // the device answered with a code of its own (deviceCode)
+  kUploadLogUnusable,   // the upload log could not be read or written
+  kFileNotWritten,      // at least one export file could not be written
+  kExportBusy,          // another export on this program directory is under way
+  kExportCancelled,     // the clerk cancelled an export before its end
+  kSettingsUnreadable,  // set.ini is there but this run may not read it
 };
 
 // A message box's text and caption, GBK; an empty caption means the program's name. A

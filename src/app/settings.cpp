@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/file_system.h"
 #include "platform/profile_file.h"
 
 namespace kelvane {
@@ -50,6 +51,11 @@ void Settings::SetDiskPassword(const std::string& diskNumber, const std::string&
 
 bool Settings::WasRefused(const std::string& diskNumber, const std::string& password) const {
   return ReadProfileString(path, kRefusedSection, diskNumber, "") == Digest(diskNumber, password);
+}
+
+bool Settings::Readable() const {
+  std::string ignored;
+  return ReadWholeFile(path, &ignored) != ReadResult::kFailed;
 }
 
 void Settings::RememberRefusal(const std::string& diskNumber, const std::string& password) {

@@ -29,6 +29,12 @@ class Settings {
   bool WasRefused(const std::string& diskNumber, const std::string& password) const;
   void RememberRefusal(const std::string& diskNumber, const std::string& password);
 
+  // False when set.ini is there but this process may not read it (it is kept from other
+  // users): its passwords and refusals then read as the defaults, which must not be sent.
+  bool Readable() const;
+  // The file's path, UTF-8.
+  const std::string& Path() const { return path; }
+
  private:
   std::string path;
 };

@@ -199,6 +199,14 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
       return fail(Failure::kIllegalDisk, Gbk("税控盘非法"));
   }
 
+  // Its default password, sent in place of the one stored, could spend one of the disk's few
+  // tries.
+  if (!settings.Readable()) {
+    const std::string& path = settings.Path();
+    return fail(Failure::kSettingsUnreadable,
+                Gbk("无法读取设置文件 ") + Utf8ToGbk(path).value_or(path) +
+                    Gbk("，查询已停止，以免税控盘因密码错误而锁定。请以管理员身份运行 Kelvane。"));
+  }
   Credentials credentials;
   if (Outcome outcome = Authenticate(diskNumber, ui, &credentials); !outcome.Succeeded()) {
     return outcome;

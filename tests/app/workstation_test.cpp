@@ -226,6 +226,25 @@ TEST_F(WorkstationQueryTest, AWrongStoredPasswordIsAskedForAndTheAnswerStored) {
   EXPECT_EQ(view.rows.size(), 3u);
 }
 
+// A set.ini this run may not read (kept from other users; here a directory, which stops root
+// too) hides the stored password: the default one is not sent in its place, as it could spend
+// one of the disk's tries.
+TEST_F(WorkstationQueryTest, AnUnreadableSettingsFileStopsTheQueryBeforeAnyPasswordIsSent) {
+  stand.WriteDisk("autoStartDate=20240301\npassword=12345678\n");
+  std::filesystem::create_directory(stand.Program().File("set.ini"));
+  const std::string text = "无法读取设置文件 " + stand.Program().File("set.ini") +
+                           "，查询已停止，以免税控盘因密码错误而锁定。请以管理员身份运行 Kelvane。";
+  Outcome manual = workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
+  EXPECT_EQ(manual.failure, Failure::kSettingsUnreadable);
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message(text.c_str(), "提示")});
+  Outcome automatic = workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday));
+  EXPECT_EQ(automatic.failure, Failure::kSettingsUnreadable);
+  EXPECT_EQ(automatic.message.text, Gbk(text));
+  EXPECT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{});
+  EXPECT_EQ(DiskFailures(), "");
+}
+
 TEST_F(WorkstationQueryTest, ACancelledPromptEndsTheQuerySilently) {
   QueryByDate();
   stand.WriteDisk("autoStartDate=20240301\npassword=12345678\n");
