@@ -7,6 +7,9 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+// windows.h makes it a macro, which would rename the platform layer's own.
+#undef WriteProfileString
+
 #include <string>
 
 #include "platform/file_system.h"
