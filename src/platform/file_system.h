@@ -68,7 +68,8 @@ bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& f
 bool FlushDirectory(const std::string& dir, std::string* errorText);
 
 // Gives the existing file at `path` the access of FileAccess::kOwnerOnly, its content left
-// alone. False, with the system's reason in `errorText` when given, when it could not.
+// as it is (on Windows its bytes are written again, durably, as a write of it would). False,
+// with the system's reason in `errorText` when given, when it could not.
 bool RestrictToOwner(const std::string& path, std::string* errorText);
 
 // Creates one directory level with default permissions. True when the directory exists

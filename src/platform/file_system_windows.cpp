@@ -6,7 +6,6 @@
 #include "platform/windows_support.h"
 
 // After windows.h.
-#include <aclapi.h>
 #include <sddl.h>
 
 namespace kelvane {
@@ -49,13 +48,6 @@ class AdministratorsOnly {
 
   // Null when it could not be made; Error() says why.
   PSECURITY_DESCRIPTOR Descriptor() const { return made; }
-  PACL Dacl() const {
-    BOOL present = FALSE;
-    BOOL defaulted = FALSE;
-    PACL dacl = nullptr;
-    if (made != nullptr) ::GetSecurityDescriptorDacl(made, &present, &dacl, &defaulted);
-    return present ? dacl : nullptr;
-  }
   DWORD Error() const { return error; }
 
  private:
@@ -186,25 +178,16 @@ bool FlushDirectory(const std::string& /*dir*/, std::string* /*errorText*/) {
   return true;
 }
 
+// The same bytes written again, as every write of the program leaves the file: one way to the
+// file's access rules, which Wine, mapping them onto the Unix mode, keeps as well.
 bool RestrictToOwner(const std::string& path, std::string* errorText) {
-  std::optional<std::wstring> widePath = WidePath(path);
-  if (!widePath) {
-    SetWindowsError(errorText, ERROR_INVALID_NAME);
+  std::string content;
+  if (ReadWholeFile(path, &content) != ReadResult::kRead) {
+    SetWindowsError(errorText, ::GetLastError());
     return false;
   }
-  const AdministratorsOnly restricted;
-  if (restricted.Dacl() == nullptr) {
-    SetWindowsError(errorText, restricted.Error());
-    return false;
-  }
-  // Protected: the rules the directory passes down no longer reach the file.
-  const DWORD error =
-      ::SetNamedSecurityInfoW(widePath->data(), SE_FILE_OBJECT,
-                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                              nullptr, nullptr, restricted.Dacl(), nullptr);
-  if (error == ERROR_SUCCESS) return true;
-  SetWindowsError(errorText, error);
-  return false;
+  const PathParts parts = SplitPath(path);
+  return WriteFileDurably(parts.dir, parts.name, content, errorText, FileAccess::kOwnerOnly);
 }
 
 bool CreateDirectory(const std::string& path) {
