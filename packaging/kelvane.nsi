@@ -81,11 +81,12 @@ Section "Kelvane 程序" SecProgram
   File "${BINDIR}/Zentrik.dll"
 
   ; The program never makes its upload log; kelvane-cli.exe init makes an empty one and
-  ; leaves one that is there alone.
+  ; leaves one that is there alone. It also leaves a set.ini that is there (the disks'
+  ; passwords) to the administrators and SYSTEM only, as every write of the program does.
   nsExec::ExecToLog '"$INSTDIR\kelvane-cli.exe" init'
   Pop $0
   ${If} $0 != 0
-    !insertmacro KelvaneFailed "未能在 $INSTDIR 中创建上传日志 Uplog.mdb（kelvane-cli.exe init 失败，退出码 $0）。请在“Kelvane 命令行”中以管理员身份运行 kelvane-cli.exe init，按它所说的原因处理。"
+    !insertmacro KelvaneFailed "未能在 $INSTDIR 中创建上传日志 Uplog.mdb，或未能将 set.ini 设为仅管理员可读写（kelvane-cli.exe init 失败，退出码 $0）。请在“Kelvane 命令行”中以管理员身份运行 kelvane-cli.exe init，按它所说的原因处理。"
   ${EndIf}
 
   WriteUninstaller "$INSTDIR\Uninstall.exe"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/catch_up.h"
 #include "platform/code_page.h"
 
 namespace kelvane {
@@ -19,6 +20,8 @@ std::string NoticeTitle(Failure failure) {
     case Failure::kPasswordRefused:
     case Failure::kPasswordCancelled:
       return Gbk("自动导出：需要税控盘密码");
+    case Failure::kSettingsUnreadable:
+      return Gbk("自动导出：设置文件无法读取");
     default:
       return {};
   }
@@ -82,6 +85,9 @@ AutoPassTexts DescribeAutoPass(const Outcome& outcome, const LocalTime& ended) {
   report.status = Gbk("上次自动导出 ") + clock + Gbk("：导出 ") +
                   std::to_string(outcome.tally.exported) + Gbk(" 张，失败 ") +
                   std::to_string(outcome.tally.failed) + Gbk(" 张");
+  if (std::string caughtUp = CatchUpText(outcome.caughtUp); !caughtUp.empty()) {
+    report.status += "\n" + caughtUp;
+  }
   const std::string& why = outcome.message.text;
   if (!outcome.Succeeded() && !why.empty()) report.status += "\n" + why;
   report.noticeTitle = NoticeTitle(outcome.failure);

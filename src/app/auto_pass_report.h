@@ -4,7 +4,8 @@
 // every pass, and a warning only after a pass that the clerk has to do something about (a
 // file not written, the upload log unusable, the disk's password not given). A pass that went
 // well, or failed in a way the next pass may well get past, raises nothing. Both desktop
-// front ends show these texts.
+// front ends show these texts. The status names the invoices of earlier days that a pass
+// exported, with their days.
 
 #include <optional>
 #include <string>

@@ -5,6 +5,7 @@
 // The front ends decide from this value alone; the message ports only show.
 
 #include <string>
+#include <vector>
 
 #include "export/export_tally.h"
 
@@ -38,6 +39,13 @@ struct MessageBoxText {
   bool operator==(const MessageBoxText&) const = default;
 };
 
+// The invoices of days before its own that an automatic pass exported: how many, and their
+// days ("YYYY-MM-DD", earliest first, each once).
+struct CatchUp {
+  int invoices = 0;
+  std::vector<std::string> days;
+};
+
 struct Outcome {
   Failure failure = Failure::kNone;
   int deviceCode = 0;  // the device's result, for kDeviceError, kPasswordLocked, kPasswordRefused
@@ -47,6 +55,7 @@ struct Outcome {
 
   int listed = 0;     // invoices the query found
   ExportTally tally;  // what an export did, invoice by invoice
+  CatchUp caughtUp;   // of the invoices an automatic pass exported, those of earlier days
 
   bool Succeeded() const { return failure == Failure::kNone; }
 };

@@ -1,5 +1,6 @@
 #include "app/workstation.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -91,6 +92,7 @@ Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& me
       clock(std::move(now)),
       settings(this->programDir),
       uploadLog(this->programDir, this->clock),
+      lastPassDays(uploadLog),
       fileSystem(*options.fileSystem),
       exporter(fileSystem, std::move(options.outputDir), this->clock),
       autoPassEnded(std::move(options.autoPassEnded)),
@@ -138,6 +140,7 @@ struct Workstation::Listing {
   InvoiceList invoices;
   std::vector<ExportState> states;
   std::optional<std::string> logError;
+  Coverage coverage;
 };
 
 Outcome Workstation::CheckQueryForm(const QueryForm& form) {
@@ -197,6 +200,10 @@ bool Workstation::StartQuery(const QueryForm& form, std::function<void(const Out
 }
 
 Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
+  return InvoiceQuery(selection, nullptr);
+}
+
+Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection, Coverage* coverage) {
   Listing listing;
   const bool automatic = selection.kind == InvoiceSelection::Kind::kAutomatic;
   const UiRunner onWorker = [this](std::function<void()> task) {
@@ -207,6 +214,7 @@ Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
       !outcome.Succeeded()) {
     return outcome;
   }
+  if (coverage != nullptr) *coverage = listing.coverage;
   return ShowListing(selection, std::move(listing), messages);
 }
 
@@ -247,9 +255,9 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
                                 selection.numberFrom.c_str(), selection.numberTo.c_str(), nullptr,
                                 nullptr, &invoices);
   } else {
-    // The worker looks back to the disk's own start date, so that invoices issued earlier
-    // and voided today are found too.
-    const std::string& from = automatic ? *autoStartDate : selection.dateFrom;
+    // The disk selects by issue date: asked from its own start date, it also gives the
+    // invoices issued earlier and voided in the range.
+    const std::string& from = std::min(*autoStartDate, selection.dateFrom);
     result = library.QueryJdcFP(diskNumber, credentials.password, nullptr, nullptr, nullptr,
                                 from.c_str(), selection.dateTo.c_str(), &invoices);
   }
@@ -258,8 +266,13 @@ Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRu
                 Gbk("没有查询到对应的发票信息，信息代码[") + DeviceCodeText(result) + "]", result);
   }
 
+  const bool byNumber = selection.kind == InvoiceSelection::Kind::kByNumber;
+  listing->coverage.days = {RecordDate(selection.dateFrom), RecordDate(selection.dateTo)};
+  if (automatic) listing->coverage = CoverageOf(diskNumber, listing->coverage.days.last);
+  const PassDays& days = listing->coverage.days;
   InvoiceList& list = listing->invoices;
-  list = ListedInvoices(invoices, automatic ? RecordDate(selection.dateTo) : std::string());
+  list = byNumber ? ListedInvoices(invoices, std::string())
+                  : ListedInvoices(invoices, days.first, days.last);
   if (automatic) return {};
   // The export states of all rows come from one connection, closed when the query ends.
   LogSession logSession(uploadLog);
@@ -500,10 +513,33 @@ Outcome Workstation::LoggedAutoExportPass() {
   return outcome;
 }
 
+Workstation::Coverage Workstation::CoverageOf(const std::string& diskNumber,
+                                              const std::string& today) const {
+  Coverage coverage;
+  coverage.diskNumber = diskNumber;
+  std::string lastDay;
+  const DayLookup lookup = lastPassDays.Find(diskNumber, &lastDay);
+  coverage.lastPassKnown = lookup != DayLookup::kFailed;
+  coverage.days = DaysToCover(
+      lookup == DayLookup::kFound ? std::optional<std::string>(lastDay) : std::nullopt, today);
+  return coverage;
+}
+
+void Workstation::RememberIfComplete(const Outcome& outcome, const Coverage& coverage,
+                                     bool automaticThroughout) const {
+  // The outcome of a pass fails when a file was not written or the log not usable.
+  if (!outcome.Succeeded() || !coverage.lastPassKnown || !automaticThroughout) return;
+  // Not told when it fails: the next pass then looks back as far as this one did.
+  lastPassDays.Remember(coverage.diskNumber, coverage.days.last);
+}
+
 Outcome Workstation::AutoExportPass() {
-  Outcome outcome = InvoiceQuery(InvoiceSelection::Automatic(CompactDateText(clock())));
+  const std::string today = CompactDateText(clock());
+  Coverage coverage;
+  coverage.days = {RecordDate(today), RecordDate(today)};
+  Outcome outcome = InvoiceQuery(InvoiceSelection::Automatic(today), &coverage);
   // The list is then the last query's, maybe the clerk's own of other days: a pass exports
-  // only what its own query found today, and the next pass asks again.
+  // only what its own query found, and the next pass asks again over the same days.
   if (!outcome.Succeeded()) return outcome;
   const int listed = outcome.listed;
   // Never waited for: a pass that waits could not be stopped, and the next one comes soon.
@@ -513,8 +549,22 @@ Outcome Workstation::AutoExportPass() {
     return locked;
   }
   fileSystem.RemoveStaleTemporaryFiles(exporter.OutputDir());
+  bool automaticThroughout = true;
+  CatchUp caughtUp;
   ExportTally tally = ExportPendingInvoices(
-      invoiceList, [this] { return autoMode.load(); }, uploadLog, exporter);
+      invoiceList,
+      [this, &automaticThroughout] {
+        if (!autoMode.load()) automaticThroughout = false;
+        return automaticThroughout;
+      },
+      uploadLog, exporter,
+      [&coverage, &caughtUp](std::span<const ExportItem> items,
+                             std::span<const ItemResult> results) {
+        for (size_t i = 0; i < items.size(); ++i) {
+          if (results[i].result == ExportResult::kExported)
+            CountCaughtUp(*items[i].record, coverage.days, &caughtUp);
+        }
+      });
   if (tally.LogUnusable()) {
     outcome = Failed(Failure::kUploadLogUnusable,
                      Gbk("上传日志无法使用，本次自动导出未完成：") + tally.logError);
@@ -524,6 +574,8 @@ Outcome Workstation::AutoExportPass() {
   }
   outcome.listed = listed;
   outcome.tally = std::move(tally);
+  outcome.caughtUp = std::move(caughtUp);
+  RememberIfComplete(outcome, coverage, automaticThroughout);
   return outcome;
 }
 

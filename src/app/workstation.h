@@ -13,6 +13,7 @@
 
 #include "app/auto_export_worker.h"
 #include "app/background_task.h"
+#include "app/catch_up.h"
 #include "app/event_log.h"
 #include "app/manual_export.h"
 #include "app/outcome.h"
@@ -27,6 +28,7 @@
 #include "platform/paths.h"
 #include "taxdisk/invoice_record.h"
 #include "taxdisk/tax_disk_library.h"
+#include "uplog/last_pass_days.h"
 #include "uplog/upload_log.h"
 
 namespace kelvane {
@@ -53,9 +55,10 @@ struct WorkstationOptions {
 // Which invoices a query asks the disk for. Texts are GBK; dates are YYYYMMDD.
 struct InvoiceSelection {
   enum class Kind {
-    kByDate,    // issued from dateFrom to dateTo
+    kByDate,    // issued or voided from dateFrom to dateTo
     kByNumber,  // of invoiceCode, numbered from numberFrom to numberTo
-    kAutomatic  // issued or voided on dateTo, the day of an automatic pass
+    kAutomatic  // issued or voided from the day of the disk's last complete automatic pass
+                // through dateTo, the day of this one (see DaysToCover)
   };
 
   static InvoiceSelection ByDate(std::string from, std::string to);
@@ -114,12 +117,13 @@ class Workstation {
   Outcome CheckQueryForm(const QueryForm& form);
 
   // Queries the disk and replaces the invoice list with the result; the outcome counts the
-  // invoices listed. Automatic (worker thread): keeps only the invoices issued or voided
-  // today, leaves the list view alone, asks for a password through the user-interface
-  // thread and shows no message but the locked-disk one. Manual (user-interface thread):
-  // fills the list view, one row per invoice with its export state, and shows the failures
-  // that the clerk is told of. Every failure comes back with its message, shown or not. A
-  // query that fails leaves the list and the rows as they were.
+  // invoices listed. By date: the invoices issued or voided in the range. Automatic (worker
+  // thread): keeps the invoices issued or voided on the days the pass covers (DaysToCover: from
+  // the day of the disk's last complete pass through today), leaves the list view alone, asks for a
+  // password through the user-interface thread and shows no message but the locked-disk one. Manual
+  // (user-interface thread): fills the list view, one row per invoice with its export state, and
+  // shows the failures that the clerk is told of. Every failure comes back with its message, shown
+  // or not. A query that fails leaves the list and the rows as they were.
   Outcome InvoiceQuery(const InvoiceSelection& selection);
 
   // The Query button with the disk asked on a thread of its own, so that the user-interface
@@ -185,13 +189,16 @@ class Workstation {
   // The tray's "退出": ends the worker after its pass, waiting as SwitchToManual does, then
   // releases and unloads the library. The window's own end is the front end's.
   void ExitProgram();
-  // One pass of the automatic worker: today's query, then each invoice it found (issued or
-  // voided today) that the upload log does not hold in its state is exported, while
-  // automatic mode lasts. A pass whose query failed exports nothing: the list is then an
-  // older query's, perhaps the clerk's. Shows nothing but the locked-disk message. The
-  // outcome is the query's failure, if any, else kUploadLogUnusable or
-  // kFileNotWritten, with the counts of the export step; kExportBusy when another export
-  // was under way, and then the pass exports nothing and leaves it to the next.
+  // One pass of the automatic worker: the automatic query, then each invoice it found that the
+  // upload log does not hold in its state is exported, while automatic mode lasts. A pass whose
+  // query failed exports nothing: the list is then an older query's, perhaps the clerk's. Shows
+  // nothing but the locked-disk message. The outcome is the query's failure, if any, else
+  // kUploadLogUnusable or kFileNotWritten, with the counts of the export step and the invoices
+  // of earlier days it exported (caughtUp); kExportBusy when another export was under way, and
+  // then the pass exports nothing and leaves it to the next. A complete pass (the query
+  // answered, every invoice written and recorded, automatic mode kept throughout) remembers
+  // today as the disk's day, from which the next pass looks; any other leaves the day as it
+  // was, so the next pass covers the same days again.
   Outcome AutoExportPass();
   // One automatic pass now, with automatic mode on for its length and no worker started, so
   // that no second pass can run beside it; not on the user-interface thread, which must
@@ -203,10 +210,23 @@ class Workstation {
   struct Credentials;
   struct Listing;
   struct ExportState;
+  // Which disk an automatic query asked and which days it kept.
+  struct Coverage {
+    std::string diskNumber;
+    PassDays days;
+    bool lastPassKnown = false;  // false when the disk's day could not be read
+  };
   // Runs a task on the user-interface thread for another thread and waits for its end; false
   // when that thread was released first.
   using UiRunner = std::function<bool(std::function<void()>)>;
 
+  // InvoiceQuery, telling `coverage` (when given) what an automatic query covered.
+  Outcome InvoiceQuery(const InvoiceSelection& selection, Coverage* coverage);
+  // The days an automatic query on `today` ("YYYY-MM-DD") covers for the disk.
+  Coverage CoverageOf(const std::string& diskNumber, const std::string& today) const;
+  // Remembers the covered day as the disk's when the pass ended complete.
+  void RememberIfComplete(const Outcome& outcome, const Coverage& coverage,
+                          bool automaticThroughout) const;
   // Steps of InvoiceQuery. FetchInvoices asks the disk, and for a manual query the upload
   // log, on any thread, showing the failures the clerk is told of through `shown`; the
   // password dialog runs through `ui`, or here when it is null. ShowListing makes the result
@@ -244,6 +264,7 @@ class Workstation {
 
   Settings settings;
   UploadLog uploadLog;
+  LastPassDays lastPassDays;
   FileSystem& fileSystem;
   InvoiceExporter exporter;
   TaxDiskLibrary library;

@@ -54,8 +54,10 @@ std::string_view AutoCommand::Summary() const {
 std::string_view AutoCommand::Usage() const {
   return "usage: kelvane-cli auto [--once] [--interval-ms N]\n"
          "Runs automatic export mode without a window: every three minutes, starting three\n"
-         "minutes from now, the invoices issued or voided today that the upload log does not\n"
-         "hold in their state are exported into $HOME/OutPutFile. Ctrl-C (SIGINT) or SIGTERM\n"
+         "minutes from now, the invoices issued or voided from the day of the disk's last\n"
+         "complete pass (a year back at most; today only before the first) through today that\n"
+         "the upload log does not hold in their state are exported into $HOME/OutPutFile; a\n"
+         "pass that exported invoices of earlier days says so. Ctrl-C (SIGINT) or SIGTERM\n"
          "ends the program after the pass under way. Fails at once, doing nothing, while the\n"
          "desktop program or another 'auto' runs.\n"
          "  --once              run one pass now and end\n"
@@ -95,6 +97,7 @@ int AutoCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
     // No worker beside it: two passes at once would share the invoice list and the disk.
     Outcome outcome = RunOnePass(session);
     station.ExitProgram();
+    Session::TellCatchUp(session.Messages(), outcome);
     return session.Finish(outcome);
   }
   {

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/local_time.h"
+
 namespace kelvane {
 
 // The name in usage texts, and the caption of messages that have none of their own.
@@ -38,6 +40,8 @@ struct CliEnvironment {
   // a file answer at most one password prompt, and never the question before the disk's last
   // try, so that a list of guesses cannot lock the disk.
   bool typedByPerson = false;
+  // Where "now" comes from: today's date for the automatic pass, the export date and time.
+  Clock clock = LocalNow;
 };
 
 }  // namespace kelvane

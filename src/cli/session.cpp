@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/program_identity.h"
+#include "app/catch_up.h"
 #include "platform/code_page.h"
 
 namespace kelvane {
@@ -17,6 +18,7 @@ WorkstationOptions OnTerminal(WorkstationOptions options, const CliEnvironment& 
                               TerminalMessages& messages) {
   if (!env.outputDir.empty()) options.outputDir = env.outputDir;
   options.autoPassEnded = [&messages](const Outcome& outcome) {
+    Session::TellCatchUp(messages, outcome);
     if (!outcome.Succeeded()) messages.Show(outcome.message);
   };
   options.waitingForOtherExport = [&messages] {
@@ -34,7 +36,7 @@ Session::Session(const CliEnvironment& env, WorkstationOptions options)
              [this](PasswordDialogState& state, MessagePort& asker) {
                return workstation.CheckPassword(state, &asker);
              }),
-      workstation(env.programDir, listView, unshown, prompt, uiThread, LocalNow,
+      workstation(env.programDir, listView, unshown, prompt, uiThread, env.clock,
                   OnTerminal(std::move(options), env, messages)) {}
 
 Outcome Session::BindLibrary() {
@@ -52,6 +54,11 @@ Outcome Session::SubmitQuery(const QueryForm& form) {
     if (!bound.Succeeded()) return bound;
   }
   return workstation.Query(form);
+}
+
+void Session::TellCatchUp(TerminalMessages& messages, const Outcome& outcome) {
+  std::string text = CatchUpText(outcome.caughtUp);
+  if (!text.empty()) messages.Show({std::move(text), {}});
 }
 
 int Session::Finish(const Outcome& outcome) {

@@ -32,6 +32,10 @@ class Session {
   // the command's exit status: kExitOk for success, kExitFailure for any failure.
   int Finish(const Outcome& outcome);
 
+  // Prints, as a line on the error stream, what an automatic pass exported of earlier days,
+  // when it exported any.
+  static void TellCatchUp(TerminalMessages& messages, const Outcome& outcome);
+
  private:
   bool personWatches;
   // The ports come first: the workstation uses them until it is gone.

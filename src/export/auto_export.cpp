@@ -11,9 +11,10 @@ namespace kelvane {
 
 ExportTally ExportPendingInvoices(const InvoiceList& invoices,
                                   const std::function<bool()>& stillAutomatic, const UploadLog& log,
-                                  const InvoiceExporter& exporter) {
+                                  const InvoiceExporter& exporter,
+                                  ExportBatch::GroupDone groupDone) {
   LogSession session(log);
-  ExportBatch batch(exporter, session, nullptr, [&] { return !stillAutomatic(); });
+  ExportBatch batch(exporter, session, std::move(groupDone), [&] { return !stillAutomatic(); });
   for (const InvoiceRecord& invoice : invoices) {
     // Asked before every invoice, so that leaving automatic mode stops a pass at the next one.
     if (!stillAutomatic()) continue;

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "export/export_batch.h"
 #include "export/export_tally.h"
 #include "taxdisk/invoice_record.h"
 
@@ -23,8 +24,10 @@ class UploadLog;
 // fails (an entry that cannot be read, a group that cannot be recorded) the rest of the pass is
 // left undone, and so is what was queued for the group under way. Returns what was done; invoices
 // passed over before they were queued, because automatic mode ended, are not counted.
+// `groupDone`, when given, is told of each group once it is done.
 ExportTally ExportPendingInvoices(const InvoiceList& invoices,
                                   const std::function<bool()>& stillAutomatic, const UploadLog& log,
-                                  const InvoiceExporter& exporter);
+                                  const InvoiceExporter& exporter,
+                                  ExportBatch::GroupDone groupDone = nullptr);
 
 }  // namespace kelvane

@@ -45,11 +45,15 @@ std::filesystem::path FileSystemPath(const std::string& path);
 // The program's path (UTF-8 on Windows) for a path of std::filesystem.
 std::string PathText(const std::filesystem::path& path);
 
-// Who may use a file that a durable write leaves behind. Windows leaves this to the
-// directory's inherited access rules in both cases.
+// Who may use a file that a durable write leaves behind.
 enum class FileAccess {
-  kKeep,       // a new file gets 0666 less the umask; a replaced file keeps its permissions
-  kOwnerOnly,  // the file is 0600 afterwards, whether it is new or replaced
+  // POSIX: a new file gets 0666 less the umask; a replaced file keeps its permissions.
+  // Windows: the directory's inherited access rules.
+  kKeep,
+  // Whether it is new or replaced, the file is afterwards, and its new content always was,
+  // POSIX: 0600. Windows: for the administrators and the system only (full control each),
+  // nothing inherited from the directory; the program runs elevated.
+  kOwnerOnly,
 };
 
 // Writes `bytes` to `finalName` in `dir` through a temporary file in the same directory,
@@ -98,6 +102,11 @@ bool RemoveFile(const std::string& path, std::string* errorText);
 // returns only once the rename is on the disk, and NTFS writes its metadata log in order, so
 // every earlier change of the directory is durable with it.
 bool FlushDirectory(const std::string& dir, std::string* errorText);
+
+// Gives the existing file at `path` the access of FileAccess::kOwnerOnly, its content left
+// as it is (on Windows its bytes are written again, durably, as a write of it would). False,
+// with the system's reason in `errorText` when given, when it could not.
+bool RestrictToOwner(const std::string& path, std::string* errorText);
 
 // Creates one directory level with default permissions. True when the directory exists
 // afterwards, whether this call made it or not; false as well when this call made it but

@@ -186,6 +186,12 @@ bool FlushDirectory(const std::string& dir, std::string* errorText) {
   return synced;
 }
 
+bool RestrictToOwner(const std::string& path, std::string* errorText) {
+  if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) == 0) return true;
+  SetError(errorText, errno);
+  return false;
+}
+
 bool CreateDirectory(const std::string& path) {
   if (path.empty()) return false;
   // The new entry lies in the parent: without its flush a crash could take the directory,

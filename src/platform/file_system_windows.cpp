@@ -5,6 +5,9 @@
 #include "platform/wide_text.h"
 #include "platform/windows_support.h"
 
+// After windows.h.
+#include <sddl.h>
+
 namespace kelvane {
 namespace {
 
@@ -24,9 +27,39 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// Full control for the administrators and the system, nothing for anyone else, nothing inherited
+// from the directory (Program Files lets every local user read). The program runs elevated.
+constexpr wchar_t kAdministratorsOnly[] = L"D:P(A;;FA;;;BA)(A;;FA;;;SY)";
+
+// The security descriptor of kAdministratorsOnly, freed when the object goes.
+class AdministratorsOnly {
+ public:
+  AdministratorsOnly() {
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnly,
+                                                                SDDL_REVISION_1, &made, nullptr)) {
+      error = ::GetLastError();
+    }
+  }
+  ~AdministratorsOnly() {
+    if (made != nullptr) ::LocalFree(made);
+  }
+  AdministratorsOnly(const AdministratorsOnly&) = delete;
+  AdministratorsOnly& operator=(const AdministratorsOnly&) = delete;
+
+  // Null when it could not be made; Error() says why.
+  PSECURITY_DESCRIPTOR Descriptor() const { return made; }
+  DWORD Error() const { return error; }
+
+ private:
+  PSECURITY_DESCRIPTOR made = nullptr;
+  DWORD error = ERROR_SUCCESS;
+};
+
 // Creates a temporary file of a name that no other writer, in this or another process, picks
-// at the same time. A name left by a dead process of the same id is passed over.
-HANDLE CreateTemporaryFile(const std::string& dir, std::wstring* tempPath) {
+// at the same time, with `security` (null: the directory's inherited rules). A name left by a
+// dead process of the same id is passed over.
+HANDLE CreateTemporaryFile(const std::string& dir, std::wstring* tempPath,
+                           SECURITY_ATTRIBUTES* security) {
   for (int attempt = 0;; ++attempt) {
     std::optional<std::wstring> path = WidePath(JoinPath(dir, NextTemporaryFileName()));
     if (!path) {
@@ -35,7 +68,7 @@ HANDLE CreateTemporaryFile(const std::string& dir, std::wstring* tempPath) {
     }
     *tempPath = *path;
     // No sharing: nobody reads a half-written file.
-    HANDLE file = ::CreateFileW(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE file = ::CreateFileW(path->c_str(), GENERIC_WRITE, 0, security, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || attempt == 100) return file;
     const DWORD error = ::GetLastError();
@@ -97,8 +130,8 @@ namespace {
 // The durable write of both kinds: `replace` says whether a file of the final name may be
 // replaced; `nameTaken` is set when it was not, for that reason.
 bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalName,
-                               std::string_view bytes, std::string* errorText, bool replace,
-                               bool* nameTaken) {
+                               std::string_view bytes, std::string* errorText, FileAccess access,
+                               bool replace, bool* nameTaken) {
   if (dir.empty() || !IsPlainFileName(finalName)) {
     SetWindowsError(errorText, ERROR_INVALID_NAME);
     return false;
@@ -108,8 +141,17 @@ bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalN
     SetWindowsError(errorText, ERROR_INVALID_NAME);
     return false;
   }
+  // Given to the temporary file when it is made, so that the content is never readable by
+  // more; the rename keeps it.
+  const AdministratorsOnly restricted;
+  SECURITY_ATTRIBUTES security{sizeof security, restricted.Descriptor(), FALSE};
+  const bool ownerOnly = access == FileAccess::kOwnerOnly;
+  if (ownerOnly && restricted.Descriptor() == nullptr) {
+    SetWindowsError(errorText, restricted.Error());
+    return false;
+  }
   std::wstring tempPath;
-  HANDLE file = CreateTemporaryFile(dir, &tempPath);
+  HANDLE file = CreateTemporaryFile(dir, &tempPath, ownerOnly ? &security : nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     SetWindowsError(errorText, ::GetLastError());
     return false;
@@ -143,15 +185,16 @@ bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalN
 
 bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
                                     std::string_view bytes, std::string* errorText,
-                                    FileAccess /*access: the directory's inherited rules*/) {
-  return WriteThroughTemporaryFile(dir, finalName, bytes, errorText, true, nullptr);
+                                    FileAccess access) {
+  return WriteThroughTemporaryFile(dir, finalName, bytes, errorText, access, true, nullptr);
 }
 
 NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
                                                 const std::string& finalName,
                                                 std::string_view bytes, std::string* errorText) {
   bool nameTaken = false;
-  if (WriteThroughTemporaryFile(dir, finalName, bytes, errorText, false, &nameTaken)) {
+  if (WriteThroughTemporaryFile(dir, finalName, bytes, errorText, FileAccess::kKeep, false,
+                                &nameTaken)) {
     return NewFileResult::kWritten;
   }
   return nameTaken ? NewFileResult::kNameTaken : NewFileResult::kFailed;
@@ -173,6 +216,18 @@ bool RemoveFile(const std::string& path, std::string* errorText) {
 bool FlushDirectory(const std::string& /*dir*/, std::string* /*errorText*/) {
   // Nothing left to do: see the header.
   return true;
+}
+
+// The same bytes written again, as every write of the program leaves the file: one way to the
+// file's access rules, which Wine, mapping them onto the Unix mode, keeps as well.
+bool RestrictToOwner(const std::string& path, std::string* errorText) {
+  std::string content;
+  if (ReadWholeFile(path, &content) != ReadResult::kRead) {
+    SetWindowsError(errorText, ::GetLastError());
+    return false;
+  }
+  const PathParts parts = SplitPath(path);
+  return WriteFileDurably(parts.dir, parts.name, content, errorText, FileAccess::kOwnerOnly);
 }
 
 bool CreateDirectory(const std::string& path) {

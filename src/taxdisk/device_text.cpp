@@ -77,6 +77,13 @@ bool InvoiceTextReader::Next(InvoiceRecord* record) {
 }
 
 InvoiceList ListedInvoices(std::string_view answer, const std::string& day) {
+  return ListedInvoices(answer, day, day);
+}
+
+InvoiceList ListedInvoices(std::string_view answer, const std::string& firstDay,
+                           const std::string& lastDay) {
+  // Dates as records hold them (YYYY-MM-DD) compare as texts.
+  auto within = [&](const std::string& day) { return day >= firstDay && day <= lastDay; };
   InvoiceTextReader reader(answer);
   InvoiceList list;
   list.reserve(reader.InvoicesLeft());
@@ -84,7 +91,7 @@ InvoiceList ListedInvoices(std::string_view answer, const std::string& day) {
   InvoiceRecord record;
   while (reader.Next(&record)) {
     const bool voided = record.fpstate == "03" || record.fpstate == "04";
-    if (!day.empty() && record.kprq != day && !(voided && record.zfrq == day)) continue;
+    if (!firstDay.empty() && !within(record.kprq) && !(voided && within(record.zfrq))) continue;
     // Blank voided forms never become invoices.
     if (record.fpstate == "02") continue;
     if (!listed.emplace(record.fpdm, record.fphm).second) continue;

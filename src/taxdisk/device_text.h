@@ -55,5 +55,9 @@ class InvoiceTextReader {
 // when `day` (YYYY-MM-DD, as records hold dates) is not empty, only the invoices issued on it,
 // or voided on it ("03", "04"), are kept.
 InvoiceList ListedInvoices(std::string_view answer, const std::string& day);
+// The same, keeping the invoices issued, or voided, on any day from `firstDay` through `lastDay`
+// (both YYYY-MM-DD; no day is kept out when `firstDay` is empty).
+InvoiceList ListedInvoices(std::string_view answer, const std::string& firstDay,
+                           const std::string& lastDay);
 
 }  // namespace kelvane

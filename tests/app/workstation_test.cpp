@@ -92,6 +92,36 @@ TEST_F(WorkstationQueryTest, RowsShowTheExportStateTheLogHolds) {
             (std::vector<std::string>{"00000001", "00000003", "00000004", "00000006"}));
 }
 
+// The disk selects by issue date; a void in the range of an invoice issued before it is still
+// a change the clerk has to export.
+TEST_F(WorkstationQueryTest, ADateQueryListsWhatWasIssuedOrVoidedInItsRange) {
+  stand.WriteInvoices({Invoice("00000001", "03", "20240301", "20240313"),
+                       Invoice("00000002", "03", "20240302", "20240314"),
+                       Invoice("00000003", "04", "20240305", "20240315"),
+                       Invoice("00000004", "00", "20240313"), Invoice("00000005", "00", "20240314"),
+                       Invoice("00000006", "03", "20240314", "20240315"),
+                       Invoice("00000007", "00", "20240315")});
+  struct Case {
+    const char* from;
+    const char* to;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"20240314", "20240314", {"00000002", "00000005", "00000006"}},
+      {"20240314", kToday, {"00000002", "00000003", "00000005", "00000006", "00000007"}},
+      {"20240301", "20240301", {"00000001"}},
+      // Before the disk's start date, which the disk is asked from otherwise.
+      {"20240201", "20240229", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + "-" + c.to);
+    EXPECT_TRUE(workstation.InvoiceQuery(InvoiceSelection::ByDate(c.from, c.to)).Succeeded());
+    EXPECT_EQ(Numbers(workstation.Invoices()), c.listed);
+    EXPECT_EQ(view.rows.size(), c.listed.size());
+  }
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
+}
+
 TEST_F(WorkstationQueryTest, AnUnreadableLogIsAskedOnceAndTheRowsSayTheirStateIsUnknown) {
   std::filesystem::remove(FileSystemPath(stand.Program().File("Uplog.mdb")));
   Outcome outcome = workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
@@ -238,6 +268,25 @@ TEST_F(WorkstationQueryTest, AWrongStoredPasswordIsAskedForAndTheAnswerStored) {
   QueryByDate();
   EXPECT_EQ(prompt.shownDiskNumbers.size(), 1u);
   EXPECT_EQ(view.rows.size(), 3u);
+}
+
+// A set.ini this run may not read (kept from other users; here a directory, which stops root
+// too) hides the stored password: the default one is not sent in its place, as it could spend
+// one of the disk's tries.
+TEST_F(WorkstationQueryTest, AnUnreadableSettingsFileStopsTheQueryBeforeAnyPasswordIsSent) {
+  stand.WriteDisk("autoStartDate=20240301\npassword=12345678\n");
+  std::filesystem::create_directory(stand.Program().File("set.ini"));
+  const std::string text = "无法读取设置文件 " + stand.Program().File("set.ini") +
+                           "，查询已停止，以免税控盘因密码错误而锁定。请以管理员身份运行 Kelvane。";
+  Outcome manual = workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
+  EXPECT_EQ(manual.failure, Failure::kSettingsUnreadable);
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message(text.c_str(), "提示")});
+  Outcome automatic = workstation.InvoiceQuery(InvoiceSelection::Automatic(kToday));
+  EXPECT_EQ(automatic.failure, Failure::kSettingsUnreadable);
+  EXPECT_EQ(automatic.message.text, Gbk(text));
+  EXPECT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(prompt.shownDiskNumbers, std::vector<std::string>{});
+  EXPECT_EQ(DiskFailures(), "");
 }
 
 TEST_F(WorkstationQueryTest, ACancelledPromptEndsTheQuerySilently) {

@@ -55,6 +55,33 @@ TEST_F(CliAutoTest, OncePassExportsTheInvoicesOfTheDayAndKeepsTheStoredMode) {
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
 }
 
+// Closed in the evening and over the weekend: the first pass back exports what no pass took.
+TEST_F(CliAutoTest, APassAfterDaysWithoutOneExportsTheirInvoicesAndSaysSo) {
+  stand.WriteInvoices({Invoice("00000011", "00", "20240313")});
+  clock = [] { return LocalTime{2024, 3, 13, 23, 57, 0}; };
+  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
+  EXPECT_THAT(err.str(), IsEmpty());
+
+  stand.WriteInvoices({Invoice("00000011", "00", "20240313"), Invoice("00000012", "00", "20240313"),
+                       Invoice("00000013", "00", "20240314"),
+                       Invoice("00000014", "03", "20240301", "20240315"),
+                       Invoice("00000015", "00", "20240316")});
+  clock = [] { return LocalTime{2024, 3, 16, 9, 0, 0}; };
+  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
+  EXPECT_EQ(err.str(),
+            "kelvane-cli: 补导出 3 张之前日期的发票：2024-03-13、2024-03-14、2024-03-15\n");
+  EXPECT_THAT(ExportFiles(),
+              ElementsAre(HasSubstr("_00000011_01.xml"), HasSubstr("_00000012_01.xml"),
+                          HasSubstr("_00000013_01.xml"), HasSubstr("_00000014_01.xml"),
+                          HasSubstr("_00000015_01.xml")));
+
+  // The day is caught up: later passes say nothing of earlier days.
+  clock = [] { return LocalTime{2024, 3, 16, 9, 3, 0}; };
+  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
+  EXPECT_THAT(err.str(), IsEmpty());
+  EXPECT_THAT(ExportFiles(), ::testing::SizeIs(5));
+}
+
 TEST_F(CliAutoTest, PasswordRequestOfThePassIsAnsweredAtThePrompt) {
   StorePassword("wrongpwd");
   EXPECT_EQ(Run({"auto", "--once"}, "47104710\n"), kExitOk);

@@ -78,6 +78,7 @@ class CliTest : public ::testing::Test {
         .stopRequested = stopRequested,
         .showProgress = showProgress,
         .typedByPerson = typedByPerson,
+        .clock = clock,
     };
     return RunCli(args, env);
   }
@@ -101,6 +102,7 @@ class CliTest : public ::testing::Test {
   std::function<bool()> stopRequested = [] { return true; };
   bool showProgress = false;   // as if standard error were a terminal
   bool typedByPerson = false;  // as if the typed lines came from a terminal
+  Clock clock = LocalNow;
 };
 
 }  // namespace kelvane

@@ -421,5 +421,24 @@ TEST_F(CliTest, InitCreatesTheLogOnlyWhereThereIsNone) {
   }
 }
 
+// The disks' passwords of a set.ini that an earlier installation left are kept from other
+// users; the file's content stays as it was.
+TEST_F(CliTest, InitKeepsTheSettingsFromOtherUsers) {
+  const std::string settings = stand.Program().File("set.ini");
+  stand.Program().Write("set.ini", "[set]\r\nupmode=0\r\n661551234567=47104710\r\n");
+#ifndef _WIN32
+  std::filesystem::permissions(settings, std::filesystem::perms::owner_all |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+#endif
+  EXPECT_EQ(Run({"init"}), kExitOk);
+  EXPECT_THAT(out.str(), HasSubstr("Made " + settings + " readable by "));
+  EXPECT_EQ(stand.Program().Read("set.ini"), "[set]\r\nupmode=0\r\n661551234567=47104710\r\n");
+#ifndef _WIN32
+  EXPECT_EQ(std::filesystem::status(settings).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+}
+
 }  // namespace
 }  // namespace kelvane

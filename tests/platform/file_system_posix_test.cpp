@@ -71,6 +71,19 @@ TEST(WriteFileDurablyPosix, OwnerOnlyHoldsForNewAndReplacedFiles) {
   EXPECT_EQ(dir.Read("old.ini"), "new");
 }
 
+TEST(RestrictToOwnerPosix, MakesAnExistingFileTheOwnersOnly) {
+  TempDir dir;
+  dir.Write("set.ini", "[set]\nupmode=0\n");
+  std::filesystem::permissions(dir.File("set.ini"),
+                               perms::owner_all | perms::group_read | perms::others_read);
+  std::string error;
+  ASSERT_TRUE(RestrictToOwner(dir.File("set.ini"), &error)) << error;
+  EXPECT_EQ(Permissions(dir.File("set.ini")), perms::owner_read | perms::owner_write);
+  EXPECT_EQ(dir.Read("set.ini"), "[set]\nupmode=0\n");
+  EXPECT_FALSE(RestrictToOwner(dir.File("missing.ini"), &error));
+  EXPECT_EQ(error, "No such file or directory");
+}
+
 TEST(RemoveStaleTemporaryFilesPosix, LeavesALinkOfTheNameAlone) {
   TempDir dir;
   dir.Write("target", "x");
