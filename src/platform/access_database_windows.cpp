@@ -18,39 +18,54 @@ constexpr const wchar_t* kDriverNames[] = {L"Microsoft Access Driver (*.mdb)",
                                            L"Microsoft Access Driver (*.mdb, *.accdb)"};
 #endif
 
-// Under Wine, odbc32 hands the connection string unchanged to the host's unixODBC, whose
-// driver opens files by their host path: Wine's kernel32 alone converts a Windows path into
-// one. On Windows the path goes as it is.
-std::optional<std::wstring> DriverPath(const std::string& path) {
-  using WineUnixFileName = char* (*)(const wchar_t*);
-  std::optional<std::wstring> wide = Utf8ToWide(path);
-  if (!wide) return std::nullopt;
+// Under Wine, odbc32 hands the connection to the host's unixODBC, whose driver opens files by
+// their host path: Wine's kernel32 alone converts a Windows path into one. Null elsewhere.
+using WineUnixFileName = char* (*)(const wchar_t*);
+WineUnixFileName WineToUnix() {
   HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-  auto toUnix = kernel ? reinterpret_cast<WineUnixFileName>(reinterpret_cast<void*>(
-                             ::GetProcAddress(kernel, "wine_get_unix_file_name")))
-                       : nullptr;
-  if (!toUnix) return wide;
-  char* unixPath = toUnix(wide->c_str());
+  return kernel ? reinterpret_cast<WineUnixFileName>(reinterpret_cast<void*>(
+                      ::GetProcAddress(kernel, "wine_get_unix_file_name")))
+                : nullptr;
+}
+
+std::optional<std::string> HostPath(WineUnixFileName toUnix, const std::wstring& path) {
+  char* unixPath = toUnix(path.c_str());
   if (!unixPath) return std::nullopt;
-  std::optional<std::wstring> converted = Utf8ToWide(unixPath);
+  std::string hostPath(unixPath);
   ::HeapFree(::GetProcessHeap(), 0, unixPath);
-  return converted;
+  return hostPath;
 }
 
 }  // namespace
 
 SQLRETURN ConnectToAccessFile(Handle& connection, const std::string& path, bool* noDriver) {
   *noDriver = false;
-  std::optional<std::wstring> driverPath = DriverPath(path);
-  if (!driverPath) return SQL_ERROR;
+  std::optional<std::wstring> widePath = Utf8ToWide(path);
+  if (!widePath) return SQL_ERROR;
+  std::optional<std::string> hostPath;
+  if (WineUnixFileName toUnix = WineToUnix()) {
+    hostPath = HostPath(toUnix, *widePath);
+    if (!hostPath) return SQL_ERROR;
+  }
   SQLRETURN rc = SQL_ERROR;
   for (const wchar_t* name : kDriverNames) {
-    std::wstring text = std::wstring(L"Driver={") + name + L"};DBQ=" + *driverPath + L";";
-    SQLWCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    rc = SQLDriverConnectW(connection.Get(), nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
-                           SQL_NTS, out, sizeof out / sizeof out[0], &outLength,
-                           SQL_DRIVER_NOPROMPT);
+    if (hostPath) {
+      // The narrow call, whose bytes unixODBC passes on as they are (UTF-8, as the host's
+      // names are): its wide call cuts each character of a name that is not ASCII to a byte.
+      std::optional<std::string> driver = WideToUtf8(name);
+      std::string text = "Driver={" + driver.value_or("") + "};DBQ=" + *hostPath + ";";
+      SQLCHAR out[1024];
+      SQLSMALLINT outLength = 0;
+      rc = SQLDriverConnectA(connection.Get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                             SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+    } else {
+      std::wstring text = std::wstring(L"Driver={") + name + L"};DBQ=" + *widePath + L";";
+      SQLWCHAR out[1024];
+      SQLSMALLINT outLength = 0;
+      rc = SQLDriverConnectW(connection.Get(), nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
+                             SQL_NTS, out, sizeof out / sizeof out[0], &outLength,
+                             SQL_DRIVER_NOPROMPT);
+    }
     *noDriver = !Succeeded(rc) && IsMissingDriver(FirstDiagnostic(connection).state);
     if (!*noDriver) return rc;
   }

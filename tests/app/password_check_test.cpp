@@ -170,7 +170,7 @@ TEST_F(PasswordCheckTest, TheLastTryIsSpentOnlyAfterAYes) {
 // The accepted password is not lost when set.ini cannot take it: the clerk is told, and it
 // serves the rest of the run.
 TEST_F(PasswordCheckTest, AnAcceptedPasswordThatCannotBeSavedIsToldAndKeptForTheRun) {
-  std::filesystem::create_directory(stand.Program().File("set.ini"));
+  std::filesystem::create_directory(FileSystemPath(stand.Program().File("set.ini")));
   Outcome result = Check("47104710");
   EXPECT_TRUE(result.Succeeded());
   EXPECT_TRUE(result.message.warning);

@@ -63,7 +63,7 @@ TEST_F(SettingsTest, AtMostFifteenCharactersOfAPasswordAreSeen) {
 // A set.ini nobody can read (left owner-only by a run as another user) holds passwords all the
 // same: the default in their place would spend one of the disk's tries.
 TEST_F(SettingsTest, AFileThatCannotBeReadGivesNoPassword) {
-  std::filesystem::create_directory(dir.File("set.ini"));
+  std::filesystem::create_directory(FileSystemPath(dir.File("set.ini")));
   EXPECT_EQ(settings.DiskPassword("123456789012"), std::nullopt);
   EXPECT_NE(UnreadableSettingsMessage(settings).find(dir.File("set.ini")), std::string::npos);
 }
@@ -72,8 +72,8 @@ TEST_F(SettingsTest, AFileThatCannotBeReadGivesNoPassword) {
 TEST_F(SettingsTest, WhatCannotBeSavedIsKeptForTheRun) {
   dir.Write("set.ini", "[set]\n123456789012=11111111\n");
   ASSERT_TRUE(settings.RememberRefusal("123456789012", "11111111"));
-  std::filesystem::remove(dir.File("set.ini"));
-  std::filesystem::create_directory(dir.File("set.ini"));
+  std::filesystem::remove(FileSystemPath(dir.File("set.ini")));
+  std::filesystem::create_directory(FileSystemPath(dir.File("set.ini")));
 
   EXPECT_FALSE(settings.RememberRefusal("999999999999", "33334444"));
   EXPECT_TRUE(settings.WasRefused("999999999999", "33334444"));

@@ -275,7 +275,7 @@ TEST_F(WorkstationQueryTest, AWrongStoredPasswordIsAskedForAndTheAnswerStored) {
 // one of the disk's tries.
 TEST_F(WorkstationQueryTest, AnUnreadableSettingsFileStopsTheQueryBeforeAnyPasswordIsSent) {
   stand.WriteDisk("autoStartDate=20240301\npassword=12345678\n");
-  std::filesystem::create_directory(stand.Program().File("set.ini"));
+  std::filesystem::create_directory(FileSystemPath(stand.Program().File("set.ini")));
   const std::string text = "无法读取设置文件 " + stand.Program().File("set.ini") +
                            "，查询已停止，以免税控盘因密码错误而锁定。请以管理员身份运行 Kelvane。";
   Outcome manual = workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
@@ -373,7 +373,7 @@ TEST_F(WorkstationQueryTest, ARefusedStoredPasswordIsNeverSentAgainUntilAPersonG
 // would spend one of the disk's tries, pass after pass.
 TEST_F(WorkstationQueryTest, AnUnreadableSettingsFileSendsNoPassword) {
   stand.WriteDisk("autoStartDate=20240301\npassword=12345678\ntries=3\n");
-  std::filesystem::create_directory(stand.Program().File("set.ini"));
+  std::filesystem::create_directory(FileSystemPath(stand.Program().File("set.ini")));
   const ShownMessage why{UnreadableSettingsMessage(workstation.ProgramSettings()), Gbk("提示")};
   for (bool automatic : {false, true}) {
     Outcome outcome =

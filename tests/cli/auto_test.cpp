@@ -177,7 +177,7 @@ TEST_F(CliAutoTest, EventsPrintsTheTrailOfTheRuns) {
                        "退出：kelvane-cli auto",
                    }));
 
-  std::filesystem::create_directory(stand.Program().File("Kelvane-events.log.1"));
+  std::filesystem::create_directory(FileSystemPath(stand.Program().File("Kelvane-events.log.1")));
   EXPECT_EQ(Run({"events"}), kExitFailure);
   EXPECT_EQ(err.str(),
             "提示: 事件日志无法读取：" + stand.Program().File("Kelvane-events.log.1") + "\n");

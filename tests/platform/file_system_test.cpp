@@ -61,7 +61,7 @@ TEST(WriteNewFile, NeverReplacesAFileThatIsThere) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     if (c.existing != nullptr && *c.existing == '\0') {
-      std::filesystem::create_directory(dir.File(c.name));
+      std::filesystem::create_directory(FileSystemPath(dir.File(c.name)));
     } else if (c.existing != nullptr) {
       ASSERT_TRUE(WriteFileDurably(dir.Path(), c.existing, "theirs", nullptr));
     }
@@ -77,8 +77,8 @@ TEST(WriteNewFile, NeverReplacesAFileThatIsThere) {
       EXPECT_EQ(dir.Read(c.name), "ours");
     }
     // No temporary file stays, whatever became of the write.
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-      EXPECT_FALSE(IsTemporaryFileName(entry.path().filename().string(), nullptr));
+    for (const auto& entry : std::filesystem::directory_iterator(FileSystemPath(dir.Path()))) {
+      EXPECT_FALSE(IsTemporaryFileName(PathText(entry.path().filename()), nullptr));
     }
   }
   TempDir dir;

@@ -236,7 +236,7 @@ TEST(TakeOver, AWriteThatFailsLeavesTheAccessLogInPlace) {
   const std::string original = Fixture("uplog_jet4.mdb");
   ASSERT_TRUE(dir.Write("Uplog.mdb", original));
   // The new log's place is taken by something that cannot be removed.
-  std::filesystem::create_directories(dir.File("Uplog.mdb.import/inside"));
+  std::filesystem::create_directories(FileSystemPath(dir.File("Uplog.mdb.import/inside")));
   AccessImportResult result = TakeOverAccessLog(dir.Dir());
   EXPECT_EQ(result.error, AccessImportError::kCannotWrite);
   EXPECT_EQ(dir.Read("Uplog.mdb"), original);

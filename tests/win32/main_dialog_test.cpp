@@ -490,7 +490,7 @@ TEST_F(MainDialogTest, TheLogViewerListsTheExports) {
 TEST_F(MainDialogTest, TheLogViewerWarnsWhenTheLogCannotBeRead) {
   StoreSettings("upmode=0\r\n");
   auto dialog = Open();
-  std::filesystem::remove(stand.Program().File("Uplog.mdb"));
+  std::filesystem::remove(FileSystemPath(stand.Program().File("Uplog.mdb")));
   std::wstring text;
   int rows = -1;
   bool columnsChecked = false;
