@@ -96,18 +96,18 @@ bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& f
                                     std::string_view bytes, std::string* errorText,
                                     FileAccess /*access: the directory's inherited rules*/) {
   if (dir.empty() || !IsPlainFileName(finalName)) {
-    SetWindowsError(errorText, ERROR_INVALID_NAME);
+    SetWindowsError(errorText, ERROR_INVALID_NAME, JoinPath(dir, finalName));
     return false;
   }
   std::optional<std::wstring> finalPath = WidePath(JoinPath(dir, finalName));
   if (!finalPath) {
-    SetWindowsError(errorText, ERROR_INVALID_NAME);
+    SetWindowsError(errorText, ERROR_INVALID_NAME, JoinPath(dir, finalName));
     return false;
   }
   std::wstring tempPath;
   HANDLE file = CreateTemporaryFile(dir, &tempPath);
   if (file == INVALID_HANDLE_VALUE) {
-    SetWindowsError(errorText, ::GetLastError());
+    SetWindowsError(errorText, ::GetLastError(), dir);
     return false;
   }
   bool ok = WriteAll(file, bytes) && ::FlushFileBuffers(file);
@@ -125,7 +125,7 @@ bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& f
   }
   if (!ok) {
     ::DeleteFileW(tempPath.c_str());
-    SetWindowsError(errorText, error);
+    SetWindowsError(errorText, error, JoinPath(dir, finalName));
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/system_error.h"
 #include "platform/wide_text.h"
 
 namespace kelvane {
@@ -60,8 +61,8 @@ std::string WindowsErrorText(DWORD error) {
   return "Windows error " + std::to_string(error);
 }
 
-void SetWindowsError(std::string* errorText, DWORD error) {
-  if (errorText != nullptr) *errorText = WindowsErrorText(error);
+void SetWindowsError(std::string* errorText, DWORD error, const std::string& path) {
+  if (errorText != nullptr) *errorText = SystemFailureText(static_cast<int>(error), path);
 }
 
 }  // namespace kelvane

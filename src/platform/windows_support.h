@@ -33,7 +33,7 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // the line break and final full stop; "Windows error N" when the system has none.
 std::string WindowsErrorText(DWORD error);
 
-// WindowsErrorText into `errorText`, when it is given.
-void SetWindowsError(std::string* errorText, DWORD error);
+// What went wrong with `path` (SystemFailureText of `error`) into `errorText`, when it is given.
+void SetWindowsError(std::string* errorText, DWORD error, const std::string& path);
 
 }  // namespace kelvane

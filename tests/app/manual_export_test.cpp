@@ -165,7 +165,8 @@ TEST_F(ManualExport, ALogThatCannotBeWrittenEndsTheBatchAndSaysWhatItLeft) {
   EXPECT_EQ(Shown(2), "未导出||");
   const ShownMessage warning{
       Gbk("导出完毕\n已导出0张发票，文件在 /out\n"
-          "有3张发票的文件已写入，但未能记入上传日志：the log refuses writes"),
+          "有3张发票的文件已写入，但未能记入上传日志：上传日志 " +
+          log.Log().DatabasePath() + " 无法使用（数据库提示：the log refuses writes）"),
       Gbk("提示"), true};
   EXPECT_EQ(outcome.message, warning);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{warning});

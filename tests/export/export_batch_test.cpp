@@ -3,6 +3,7 @@
 
 #include "export/export_batch.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,9 +13,12 @@
 #include "export/auto_export.h"
 #include "export_test_support.h"
 #include "log_sql.h"
+#include "platform/code_page.h"
 
 namespace kelvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 constexpr int kInvoices = 20;  // a full group and a part of one
 
@@ -116,7 +120,8 @@ TEST(ExportBatch, AFailureAnywhereLeavesExactlyTheDurableExportsCounted) {
     EXPECT_EQ(tally.failed, c.failed);
     EXPECT_EQ(tally.unrecorded, c.unrecorded);
     EXPECT_EQ(tally.left, c.left);
-    EXPECT_EQ(c.failed > 0 ? tally.firstError : tally.logError, c.reason);
+    // The reason keeps the words of the file system or the engine behind it.
+    EXPECT_THAT(c.failed > 0 ? tally.firstError : tally.logError, HasSubstr(c.reason));
     EXPECT_EQ(fresh.Logged(), c.logged);
     // No more files than one group ever stand without their rows.
     EXPECT_LE(fresh.files.Writes().size() - static_cast<size_t>(tally.exported), kExportGroupSize);
@@ -131,7 +136,7 @@ TEST(ExportBatch, APassWhoseLookupFailsWritesNothingMore) {
   ExportTally tally = ExportPendingInvoices(
       run.invoices, [] { return true; }, run.log.Log(), run.exporter);
   EXPECT_EQ(tally.left, kInvoices);
-  EXPECT_EQ(tally.logError, "an invoice code or number that is no GBK text");
+  EXPECT_EQ(tally.logError, Gbk("发票代码或号码中有不是中文（GBK）编码的字节，无法记入上传日志"));
   EXPECT_TRUE(run.files.Writes().empty());
 }
 

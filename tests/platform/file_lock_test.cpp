@@ -7,6 +7,8 @@
 #include <memory>
 #include <thread>
 
+#include "platform/code_page.h"
+#include "platform/system_error.h"
 #include "temp_dir.h"
 
 namespace kelvane {
@@ -49,11 +51,11 @@ TEST(FileLock, ALockFileThatCannotBeMadeFailsWithTheReason) {
   FileLock lock(dir.File("missing/exports.lock"));
   std::string error;
   EXPECT_EQ(lock.TryLock(&error), Result::kFailed);
-#ifdef _WIN32
-  EXPECT_FALSE(error.empty());
-#else
-  EXPECT_EQ(error, "No such file or directory");
-#endif
+  // Which file, what is wrong and what to do, with the system's words.
+  EXPECT_EQ(GbkToUtf8Lossy(error.substr(0, error.find(Gbk("（系统提示：")))),
+            "找不到 " + dir.File("missing/exports.lock") + "：请确认它和它所在的各级文件夹都存在");
+  EXPECT_FALSE(SystemWords(error).empty());
+  EXPECT_NE(SystemWords(error), error);
 }
 
 }  // namespace
