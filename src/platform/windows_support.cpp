@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/system_error.h"
 #include "platform/wide_text.h"
 
@@ -58,7 +59,7 @@ std::string WindowsErrorText(DWORD error) {
       return gbk;
     }
   }
-  return "Windows error " + std::to_string(error);
+  return Gbk("系统错误代码 ") + std::to_string(error);
 }
 
 void SetWindowsError(std::string* errorText, DWORD error, const std::string& path) {
