@@ -33,7 +33,8 @@ void WriteOverview(std::ostream& out) {
       << "命令：\n";
   for (const auto& command : Commands()) {
     std::string name(command->Name());
-    out << "  " << name << std::string(8 - name.size(), ' ') << command->Summary() << "\n";
+    out << "  " << name << std::string(name.size() < 8 ? 8 - name.size() : 1, ' ')
+        << command->Summary() << "\n";
   }
   out << "  help    显示本说明\n\n"
       << "“" << kCliName << " 命令 --help”说明该命令的用法，“" << kCliName
