@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include "platform/code_page.h"
 #include "temp_dir.h"
 #include "uplog/create_upload_log.h"
+#include "uplog/sqlite_connection.h"
 
 namespace kelvane {
 namespace {
@@ -348,6 +353,46 @@ INSTANTIATE_TEST_SUITE_P(
                           std::string("@ 中没有上传日志的 Uplog 表或它的栏目") + kReplaceAdvice +
                               "（数据库提示：no such column: FPState）"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(EngineFailureText, SaysWhatIsWrongWithTheLogAndWhatToDo) {
+  struct Case {
+    int code;
+    int systemCode;
+    const char* words;
+    const char* said;  // UTF-8; "@" stands for the file
+  };
+#ifdef _WIN32
+  constexpr int kNoPermission = ERROR_ACCESS_DENIED;
+  constexpr int kMissing = ERROR_FILE_NOT_FOUND;
+#else
+  constexpr int kNoPermission = EACCES;
+  constexpr int kMissing = ENOENT;
+#endif
+  const Case cases[] = {
+      {SQLITE_BUSY, 0, "database is locked",
+       "@ 正被另一个程序使用：请等它用完或关闭该程序后再试（系统提示：database is locked）"},
+      {SQLITE_READONLY_DIRECTORY, 0, "attempt to write a readonly database",
+       "没有权限使用 @：请让该用户可以读写它和它所在的文件夹（系统提示：attempt to write"},
+      {SQLITE_FULL, 0, "database or disk is full",
+       "@ 所在的磁盘已满：请腾出磁盘空间后再试（系统提示：database or disk is full）"},
+      {SQLITE_CANTOPEN, kNoPermission, "unable to open database file",
+       "没有权限使用 @：请让该用户可以读写它和它所在的文件夹（系统提示："},
+      {SQLITE_CANTOPEN, kMissing, "unable to open database file",
+       "找不到上传日志 @：请运行 kelvane-cli init 建立它（数据库提示：unable to open database "
+       "file）"},
+      {SQLITE_NOTADB, 0, "file is not a database", "@ 不是可以使用的上传日志"},
+      {SQLITE_CONSTRAINT_TRIGGER, kMissing, "the log refuses writes",
+       "上传日志 @ 无法使用（数据库提示：the log refuses writes）"},
+  };
+  const std::string path = "/srv/kelvane/Uplog.mdb";
+  for (const Case& c : cases) {
+    std::string said = c.said;
+    said.replace(said.find('@'), 1, path);
+    EXPECT_THAT(GbkToUtf8Lossy(EngineFailureText(c.code, c.systemCode, c.words, path)),
+                ::testing::HasSubstr(said))
+        << c.code;
+  }
+}
 
 TEST_F(UploadLogTest, CheckPassesAnEmptyLogAndOneThatHoldsExports) {
   std::string error = "kept";
