@@ -205,8 +205,9 @@ class Workstation {
   // Shows the outcome's message and hands the outcome back.
   Outcome Report(Outcome outcome);
   // Takes `lock`, which serialises the exports of this program directory, waiting for it
-  // when `mayWait` and the options say how to tell of the wait. The failure when not.
-  Outcome TakeExportLock(FileLock& lock, bool mayWait);
+  // when `mayWait` and the options say how to tell of the wait, until `giveUp` (when given)
+  // returns true. The failure when not.
+  Outcome TakeExportLock(FileLock& lock, bool mayWait, const std::function<bool()>& giveUp = {});
   // Cancels a background export and waits for its end.
   void EndBackgroundTask();
 

@@ -276,6 +276,19 @@ TEST_F(CliQueryTest, AnExportWaitsForAnotherUnderWayAndSaysSo) {
   EXPECT_THAT(ExportFiles(), SizeIs(2));
 }
 
+TEST_F(CliQueryTest, AStopEndsTheWaitForAnotherExportWithNothingWritten) {
+  FileLock other(stand.Program().File("Uplog.mdb.lock"));
+  ASSERT_EQ(other.TryLock(), FileLock::Result::kLocked);
+  // The stop comes while the export waits; the other export never ends.
+  int asks = 0;
+  stopRequested = [&asks] { return ++asks > 2; };
+  EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitFailure);
+  EXPECT_EQ(
+      err.str(),
+      "kelvane-cli: 另一个导出正在进行，等待其结束……\n提示: 另一个导出正在进行，请稍后再试\n");
+  EXPECT_THAT(ExportFiles(), IsEmpty());
+}
+
 TEST_F(CliQueryTest, LogListsTheExportsWithTheViewersFilters) {
   ASSERT_EQ(Run({"export", "--from", "20240501", "--to", "20240531"}), kExitOk);
   EXPECT_EQ(Run({"log"}), kExitOk);

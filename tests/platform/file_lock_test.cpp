@@ -46,6 +46,25 @@ TEST(FileLock, LockWaitsForTheHolderToLetGo) {
   waiter.join();
 }
 
+TEST(FileLock, AWaitEndsWhenTheWaiterGivesUpOrTheHolderLetsGo) {
+  TempDir dir;
+  auto holder = std::make_unique<FileLock>(dir.File("exports.lock"));
+  ASSERT_EQ(holder->TryLock(), Result::kLocked);
+  FileLock waiting(dir.File("exports.lock"));
+  int asks = 0;
+  EXPECT_EQ(waiting.Lock(nullptr, [&asks] { return ++asks == 3; }), Result::kBusy);
+  EXPECT_EQ(asks, 3);
+  // The holder lets go while the waiter waits: the next try takes the lock.
+  asks = 0;
+  EXPECT_EQ(waiting.Lock(nullptr,
+                         [&] {
+                           if (++asks == 2) holder.reset();
+                           return false;
+                         }),
+            Result::kLocked);
+  EXPECT_EQ(asks, 2);
+}
+
 TEST(FileLock, ALockFileThatCannotBeMadeFailsWithTheReason) {
   TempDir dir;
   FileLock lock(dir.File("missing/exports.lock"));
