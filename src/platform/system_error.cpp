@@ -90,7 +90,7 @@ std::string SystemFailureText(const SystemError& error, const std::string& path)
       text = name + Gbk(" 正被另一个程序使用：请等它用完或关闭该程序后再试");
       break;
     case SystemFault::kOther:
-      text = Gbk("无法使用 ") + name;
+      text = Gbk("无法使用 ") + name + Gbk("：请检查它，或把这段提示告诉技术支持人员");
       break;
   }
   // SystemWords finds the detail again by these brackets.

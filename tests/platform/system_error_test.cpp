@@ -59,7 +59,7 @@ TEST(SystemFailureText, NamesThePathSaysWhatToDoAndKeepsTheSystemsWordsAsADetail
       {SystemFault::kDiskFull, "/srv/k/OutPutFile 所在的磁盘已满：请腾出磁盘空间后再试"},
       {SystemFault::kReadOnly, "/srv/k/OutPutFile 所在的磁盘是只读的：请让它可以写入后再试"},
       {SystemFault::kInUse, "/srv/k/OutPutFile 正被另一个程序使用：请等它用完或关闭该程序后再试"},
-      {SystemFault::kOther, "无法使用 /srv/k/OutPutFile"},
+      {SystemFault::kOther, "无法使用 /srv/k/OutPutFile：请检查它，或把这段提示告诉技术支持人员"},
   };
   for (const Case& c : cases) {
     const std::string text = SystemFailureText({c.fault, Gbk("权限不够")}, "/srv/k/OutPutFile");
@@ -67,7 +67,8 @@ TEST(SystemFailureText, NamesThePathSaysWhatToDoAndKeepsTheSystemsWordsAsADetail
     EXPECT_THAT(GbkToUtf8Lossy(text), testing::EndsWith("（系统提示：权限不够）"));
   }
   // Without the system's words there is no empty detail.
-  EXPECT_EQ(GbkToUtf8Lossy(SystemFailureText({SystemFault::kOther, ""}, "a")), "无法使用 a");
+  EXPECT_EQ(GbkToUtf8Lossy(SystemFailureText({SystemFault::kOther, ""}, "a")),
+            "无法使用 a：请检查它，或把这段提示告诉技术支持人员");
 }
 
 TEST(SystemFailureText, NamesTheUserWhoNeedsTheRight) {
