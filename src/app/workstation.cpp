@@ -397,7 +397,8 @@ Outcome Workstation::AskPassword(const std::string& diskNumber, MessageBoxText n
 
 Outcome Workstation::ExportListed(bool allowRepeat, const BatchControl& control) {
   FileLock lock(exportLockPath);
-  if (Outcome locked = TakeExportLock(lock, true); !locked.Succeeded()) {
+  // The clerk's stop ends the wait for another export too.
+  if (Outcome locked = TakeExportLock(lock, true, control.cancelled); !locked.Succeeded()) {
     return Report(std::move(locked));
   }
   fileSystem.RemoveStaleTemporaryFiles(exporter.OutputDir());
@@ -455,12 +456,13 @@ void Workstation::EndBackgroundTask() {
   backgroundTask.Wait();
 }
 
-Outcome Workstation::TakeExportLock(FileLock& lock, bool mayWait) {
+Outcome Workstation::TakeExportLock(FileLock& lock, bool mayWait,
+                                    const std::function<bool()>& giveUp) {
   std::string error;
   FileLock::Result result = lock.TryLock(&error);
   if (result == FileLock::Result::kBusy && mayWait && waitingForOtherExport) {
     waitingForOtherExport();
-    result = lock.Lock(&error);
+    result = giveUp ? lock.Lock(&error, giveUp) : lock.Lock(&error);
   }
   switch (result) {
     case FileLock::Result::kLocked:

@@ -249,8 +249,9 @@ class Workstation {
   // The end of a background export: `finished` is told, then the closing message shown.
   void EndExport(const Outcome& outcome, const std::function<void(const Outcome&)>& finished);
   // Takes `lock`, which serialises the exports of this program directory, waiting for it
-  // when `mayWait` and the options say how to tell of the wait. The failure when not.
-  Outcome TakeExportLock(FileLock& lock, bool mayWait);
+  // when `mayWait` and the options say how to tell of the wait, until `giveUp` (when given)
+  // returns true. The failure when not.
+  Outcome TakeExportLock(FileLock& lock, bool mayWait, const std::function<bool()>& giveUp = {});
   // Cancels a background export and waits for its end.
   void EndBackgroundTask();
   // AutoExportPass with its outcome in the event log.

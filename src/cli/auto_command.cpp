@@ -3,34 +3,21 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "cli/options.h"
 #include "cli/session.h"
+#include "platform/code_page.h"
 #include "platform/instance_lock.h"
-#include "platform/manual_reset_event.h"
 #include "platform/termination_signal.h"
 
 namespace kelvane {
 namespace {
 
-// One pass now, on a thread of its own, so that this thread can answer the pass's password
-// request meanwhile. A termination signal waits for the pass.
-Outcome RunOnePass(Session& session) {
-  ManualResetEvent done;
-  Outcome outcome;
-  std::thread pass;
-  {
-    TerminationSignalsBlocked blocked;
-    pass = std::thread([&] {
-      outcome = session.Station().SingleAutoExportPass();
-      done.Set();
-    });
-  }
-  session.UiThread().WaitWhileHandlingEvents(done);
-  pass.join();
-  return outcome;
+// What a pass that went well did, in one line.
+std::string PassSummary(const Outcome& outcome) {
+  return Gbk("自动导出完毕：当天有 ") + std::to_string(outcome.listed) + Gbk(" 张发票，本次导出 ") +
+         std::to_string(outcome.tally.exported) + Gbk(" 张");
 }
 
 // A positive whole number of milliseconds, at most a day's worth.
@@ -47,21 +34,21 @@ std::optional<std::chrono::milliseconds> Interval(const std::string& text) {
 
 }  // namespace
 
-std::string_view AutoCommand::Summary() const {
-  return "export the invoices of the day automatically, without a window";
-}
+std::string_view AutoCommand::Summary() const { return "不开窗口，自动导出当天的发票"; }
 
 std::string_view AutoCommand::Usage() const {
-  return "usage: kelvane-cli auto [--once] [--interval-ms N]\n"
-         "Runs automatic export mode without a window: every three minutes, starting three\n"
-         "minutes from now, the invoices issued or voided from the day of the disk's last\n"
-         "complete pass (a year back at most; today only before the first) through today that\n"
-         "the upload log does not hold in their state are exported into $HOME/OutPutFile; a\n"
-         "pass that exported invoices of earlier days says so. Ctrl-C (SIGINT) or SIGTERM\n"
-         "ends the program after the pass under way. Fails at once, doing nothing, while the\n"
-         "desktop program or another 'auto' runs.\n"
-         "  --once              run one pass now and end\n"
-         "  --interval-ms N     wait N milliseconds before each pass instead\n";
+  static const std::string usage =
+      std::string(
+          "用法：kelvane-cli auto [--once] [--interval-ms N]\n"
+          "不开窗口运行自动导出模式：从三分钟后起，每三分钟把从税控盘上一次完整导出的那天\n"
+          "（最多一年前；还没有完整导出过时只有当天）到今天开具或作废、而上传日志中尚未以\n"
+          "当前状态记录的发票导出到 ") +
+      kOutputDirWords + "。按 " + kStopWords +
+      " 会在进行中的一轮结束后退出。导出了之前日期的发票时会说明。\n"
+      "桌面程序或另一个 auto 正在运行时，立即失败，什么也不做。\n"
+      "  --once              现在运行一轮，说明导出了多少张，然后结束\n"
+      "  --interval-ms N     每轮之前改为等待 N 毫秒\n";
+  return usage;
 }
 
 int AutoCommand::Run(const std::vector<std::string>& args, const CliEnvironment& env) const {
@@ -74,7 +61,7 @@ int AutoCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
   if (options->Has("interval-ms")) {
     std::optional<std::chrono::milliseconds> interval = Interval(options->Value("interval-ms"));
     if (!interval) {
-      return UsageError(env, "--interval-ms takes a number of milliseconds, 1 or more");
+      return UsageError(env, "--interval-ms 的值是毫秒数，从 1 到 86400000");
     }
     stationOptions.autoExportInterval = *interval;
   }
@@ -84,8 +71,8 @@ int AutoCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
   InstanceLock lock(env.lockDir);
   if (!lock.Acquire()) {
     env.err << kCliName << " " << Name()
-            << ": Kelvane is running already for this user (the desktop program or another "
-               "'auto'); nothing was done\n";
+            << ": Kelvane 已经在为该用户运行（桌面程序或另一个 auto），本次什么也没有做；"
+               "请先退出正在运行的那一个\n";
     return kExitFailure;
   }
   TerminationSignalCatcher catcher;
@@ -95,10 +82,11 @@ int AutoCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
   if (Outcome bound = session.BindLibrary(); !bound.Succeeded()) return session.Finish(bound);
   if (options->Flag("once")) {
     // No worker beside it: two passes at once would share the invoice list and the disk.
-    Outcome outcome = RunOnePass(session);
+    Outcome outcome =
+        session.RunAwayFromSignals([&station] { return station.SingleAutoExportPass(); });
     station.ExitProgram();
     Session::TellCatchUp(session.Messages(), outcome);
-    return session.Finish(outcome);
+    return session.Finish(outcome, PassSummary(outcome));
   }
   {
     TerminationSignalsBlocked blocked;  // the worker never has a call interrupted

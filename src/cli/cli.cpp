@@ -35,19 +35,19 @@ const std::vector<std::unique_ptr<Command>>& Commands() {
 }
 
 void WriteOverview(std::ostream& out) {
-  out << "usage: " << kCliName << " COMMAND [OPTIONS]\n"
-      << "Kelvane's invoice export from a terminal, on the program directory's tax-disk\n"
-      << "library, settings and upload log.\n\nCommands:\n";
+  out << "用法：" << kCliName << " 命令 [选项]\n"
+      << "在终端中导出税控盘上的机动车销售发票，使用程序所在文件夹中的税控盘程序库、设置和上传日志"
+         "。\n\n"
+      << "命令：\n";
   for (const auto& command : Commands()) {
     std::string name(command->Name());
     out << "  " << name << std::string(name.size() < 8 ? 8 - name.size() : 1, ' ')
         << command->Summary() << "\n";
   }
-  out << "  help    show this text\n\n"
-      << "'" << kCliName << " COMMAND --help' tells more, '" << kCliName
-      << " --version' the version.\n"
-      << "Messages go to standard error; the exit status is 0 on success, 1 when the operation\n"
-      << "failed, 2 for a command line that was not understood.\n";
+  out << "  help    显示本说明\n\n"
+      << "“" << kCliName << " 命令 --help”说明该命令的用法，“" << kCliName
+      << " --version”显示版本。\n"
+      << "提示信息写到标准错误。退出状态：成功为 0，操作失败为 1，命令行无法理解为 2。\n";
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
     if (kLogUsers.count(command->Name()) > 0) TakeOverOnTerminal(env);
     return command->Run(rest, env);
   }
-  env.err << kCliName << ": unknown command '" << args[0] << "'\n\n";
+  env.err << kCliName << ": 未知的命令“" << args[0] << "”\n\n";
   WriteOverview(env.err);
   return kExitUsage;
 }

@@ -16,6 +16,16 @@ namespace kelvane {
 // The name in usage texts, and the caption of messages that have none of their own.
 inline constexpr char kCliName[] = "kelvane-cli";
 
+// What the help texts tell of the system they run on: where export files go and how a person
+// stops a command.
+#ifdef _WIN32
+inline constexpr char kOutputDirWords[] = "c:\\OutPutFile";
+inline constexpr char kStopWords[] = "Ctrl-C 或 Ctrl-Break";
+#else
+inline constexpr char kOutputDirWords[] = "$HOME/OutPutFile";
+inline constexpr char kStopWords[] = "Ctrl-C（SIGINT）或 SIGTERM";
+#endif
+
 enum ExitStatus : int {
   kExitOk = 0,
   kExitFailure = 1,  // the operation reported a failure
@@ -31,7 +41,8 @@ struct CliEnvironment {
   std::string programDir;  // ends with "/": set.ini, libskp.so and Uplog.mdb lie in it
   std::string lockDir;     // the single-instance lock's directory; empty: the usual one
   std::string outputDir;   // where export files go; empty: the system's (OutputDir)
-  // True once the user has asked a long-running command to stop (SIGINT, SIGTERM).
+  // True once the user has asked a long-running command to stop (SIGINT, SIGTERM; Ctrl-C and
+  // Ctrl-Break on Windows).
   std::function<bool()> stopRequested;
   // True when a person watches the error stream (a terminal): a long export shows its
   // progress there. A script that reads the stream gets no such lines.

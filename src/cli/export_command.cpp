@@ -4,23 +4,27 @@
 
 #include "cli/query_options.h"
 #include "cli/session.h"
+#include "platform/code_page.h"
+#include "platform/termination_signal.h"
 
 namespace kelvane {
 
-std::string_view ExportCommand::Summary() const {
-  return "query, then export the listed invoices as taxML files";
-}
+std::string_view ExportCommand::Summary() const { return "查询，再把列出的发票导出为 taxML 文件"; }
 
 std::string_view ExportCommand::Usage() const {
   static const std::string usage =
       std::string(
-          "usage: kelvane-cli export --from DATE --to DATE [--repeat]\n"
-          "       kelvane-cli export --code CODE --first NUMBER --last NUMBER [--repeat]\n"
-          "Queries as 'query' does, then exports every listed invoice that is not exported\n"
-          "yet (with --repeat, every listed invoice) into $HOME/OutPutFile, and prints the\n"
-          "rows after the export.\n") +
-      kQuerySelectorUsage +
-      "  --repeat                              export exported invoices again\n";
+          "用法：kelvane-cli export --from 日期 --to 日期 [--repeat]\n"
+          "      kelvane-cli export --code 代码 --first 号码 --last 号码 [--repeat]\n"
+          "像 query 一样查询，再把列出的、尚未导出的发票（加 --repeat 时为列出的全部发票）\n"
+          "导出到 ") +
+      kOutputDirWords +
+      "，然后打印导出后的各行。\n"
+      "按 " +
+      kStopWords +
+      " 会停止导出：进行中的发票写完并记入上传日志，说明已导出多少、还剩多少，\n"
+      "退出状态为 1。\n" +
+      kQuerySelectorUsage + "  --repeat                              已导出的发票也再导出一次\n";
   return usage;
 }
 
@@ -37,17 +41,24 @@ int ExportCommand::Run(const std::vector<std::string>& args, const CliEnvironmen
   Outcome outcome = session.SubmitQuery(*form);
   // Nothing is exported from a list whose states could not all be read.
   if (outcome.Succeeded()) {
+    // From here on a stop finishes the invoice under way and tells what was done and what is
+    // left, as the window's cancel does; before, nothing had been written.
+    TerminationSignalCatcher catcher;
     BatchControl control;
+    control.cancelled = env.stopRequested;
     if (env.showProgress) {
       control.progress = [&session](int done, int total) {
         session.Messages().Progress(done, total);
       };
     }
-    outcome = session.Station().ExportListed(allowRepeat, control);
+    outcome = session.RunAwayFromSignals(
+        [&] { return session.Station().ExportListed(allowRepeat, control); });
     session.Messages().EndProgress();
   }
   session.ListView().Print(env.out);
-  return session.Finish(outcome);
+  return session.Finish(outcome, Gbk(session.ListView().RowCount() > 0
+                                         ? "没有需要导出的发票"
+                                         : "没有查询到符合条件的发票，没有导出任何文件"));
 }
 
 }  // namespace kelvane

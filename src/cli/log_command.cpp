@@ -10,14 +10,13 @@
 
 namespace kelvane {
 
-std::string_view LogCommand::Summary() const { return "list the upload log, newest export first"; }
+std::string_view LogCommand::Summary() const { return "列出上传日志，最近导出的在前"; }
 
 std::string_view LogCommand::Usage() const {
-  return "usage: kelvane-cli log [--code CODE] [--number NUMBER]\n"
-         "Prints the upload log as the log viewer shows it, one line per invoice: number,\n"
-         "kind, code, number, export time, tab-separated. Rows without an export time come\n"
-         "first. The filters select whole codes and numbers. A log that cannot be read ends\n"
-         "the command with status 1 and the reason, after the rows read before the failure.\n";
+  return "用法：kelvane-cli log [--code 代码] [--number 号码]\n"
+         "像上传日志窗口一样列出上传日志，每张发票一行：序号、种类、发票代码、发票号码、\n"
+         "导出时间，以制表符分隔。没有导出时间的行在前。条件按整个代码和号码筛选。\n"
+         "上传日志无法读取时，先打印已读出的行，再说明原因，退出状态为 1。\n";
 }
 
 int LogCommand::Run(const std::vector<std::string>& args, const CliEnvironment& env) const {
@@ -26,7 +25,7 @@ int LogCommand::Run(const std::vector<std::string>& args, const CliEnvironment& 
   if (!options) return UsageError(env, error);
   std::optional<std::string> code = Utf8ToGbk(options->Value("code"));
   std::optional<std::string> number = Utf8ToGbk(options->Value("number"));
-  if (!code || !number) return UsageError(env, "a filter is no text that can be read");
+  if (!code || !number) return UsageError(env, "筛选条件不是可以读取的文字（应为 UTF-8）");
 
   std::optional<std::string> failure;
   {

@@ -14,7 +14,7 @@ std::optional<ParsedOptions> ParseOptions(const std::vector<std::string>& args,
     const std::string& arg = args[i];
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
       if (parsed.arguments.size() >= spec.maxArguments) {
-        *error = "unexpected argument '" + arg + "'";
+        *error = "多余的参数“" + arg + "”";
         return std::nullopt;
       }
       parsed.arguments.push_back(arg);
@@ -24,18 +24,18 @@ std::optional<ParsedOptions> ParseOptions(const std::vector<std::string>& args,
     std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     if (spec.flags.count(name) > 0) {
       if (equals != std::string::npos) {
-        *error = "option --" + name + " takes no value";
+        *error = "选项 --" + name + " 不带值";
         return std::nullopt;
       }
       parsed.flags.insert(name);
       continue;
     }
     if (spec.valued.count(name) == 0) {
-      *error = "unknown option '" + arg + "'";
+      *error = "未知的选项“" + arg + "”";
       return std::nullopt;
     }
     if (parsed.Has(name)) {
-      *error = "option --" + name + " is given twice";
+      *error = "选项 --" + name + " 给了两次";
       return std::nullopt;
     }
     if (equals != std::string::npos) {
@@ -43,7 +43,7 @@ std::optional<ParsedOptions> ParseOptions(const std::vector<std::string>& args,
     } else if (i + 1 < args.size()) {
       parsed.values[name] = args[++i];
     } else {
-      *error = "option --" + name + " needs a value";
+      *error = "选项 --" + name + " 缺少值";
       return std::nullopt;
     }
   }

@@ -28,8 +28,8 @@ struct ParsedOptions {
   bool Flag(const std::string& name) const { return flags.count(name) > 0; }
 };
 
-// Nothing, with the reason in `error`, for an unknown option, a missing or repeated value, a
-// value given to a flag, or too many plain arguments.
+// Nothing, with the reason in `error` (UTF-8), for an unknown option, a missing or repeated value,
+// a value given to a flag, or too many plain arguments.
 std::optional<ParsedOptions> ParseOptions(const std::vector<std::string>& args,
                                           const OptionSpec& spec, std::string* error);
 

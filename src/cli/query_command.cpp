@@ -4,20 +4,19 @@
 
 #include "cli/query_options.h"
 #include "cli/session.h"
+#include "platform/code_page.h"
 
 namespace kelvane {
 
-std::string_view QueryCommand::Summary() const {
-  return "list the invoices of the tax disk with their export state";
-}
+std::string_view QueryCommand::Summary() const { return "列出税控盘上的发票及其导出状态"; }
 
 std::string_view QueryCommand::Usage() const {
   static const std::string usage =
       std::string(
-          "usage: kelvane-cli query --from DATE --to DATE\n"
-          "       kelvane-cli query --code CODE --first NUMBER --last NUMBER\n"
-          "Queries the tax disk as the Query button does and prints one line per invoice:\n"
-          "number, kind, code, number, exported, export time, export sequence, tab-separated.\n") +
+          "用法：kelvane-cli query --from 日期 --to 日期\n"
+          "      kelvane-cli query --code 代码 --first 号码 --last 号码\n"
+          "像“查询”按钮一样查询税控盘，每张发票打印一行：序号、种类、发票代码、发票号码、\n"
+          "导出状态、导出时间、导出次数，以制表符分隔。没有符合条件的发票时只说明这一点。\n") +
       kQuerySelectorUsage;
   return usage;
 }
@@ -34,7 +33,9 @@ int QueryCommand::Run(const std::vector<std::string>& args, const CliEnvironment
   Outcome outcome = session.SubmitQuery(*form);
   // A query that failed before it listed anything leaves the list empty.
   session.ListView().Print(env.out);
-  return session.Finish(outcome);
+  return session.Finish(outcome, session.ListView().RowCount() == 0
+                                     ? Gbk("没有查询到符合条件的发票")
+                                     : std::string());
 }
 
 }  // namespace kelvane

@@ -22,7 +22,7 @@ const std::set<std::string> kQuerySelectorOptions = {"from", "to", "code", "firs
 
 std::optional<std::string> CompactDate(const std::string& text) {
   std::string digits = text;
-  if (digits.size() == 10 && digits[4] == '-' && digits[7] == '-') {
+  if (digits.size() == 10 && (digits[4] == '-' || digits[4] == '/') && digits[7] == digits[4]) {
     digits = digits.substr(0, 4) + digits.substr(5, 2) + digits.substr(8, 2);
   }
   if (digits.size() != 8 || !AllDigits(digits)) return std::nullopt;
@@ -39,8 +39,8 @@ std::optional<QueryForm> ReadQueryForm(const ParsedOptions& options, std::string
   bool byDate = options.Has("from") || options.Has("to");
   bool byNumber = options.Has("code") || options.Has("first") || options.Has("last");
   if (byDate == byNumber) {
-    *error = byDate ? "give either --from/--to or --code/--first/--last, not both"
-                    : "give --from and --to, or --code, --first and --last";
+    *error = byDate ? "--from/--to 与 --code/--first/--last 只能选一种"
+                    : "请给出 --from 和 --to，或 --code、--first 和 --last";
     return std::nullopt;
   }
   QueryForm form;
@@ -48,14 +48,13 @@ std::optional<QueryForm> ReadQueryForm(const ParsedOptions& options, std::string
   if (byDate) {
     for (const char* name : {"from", "to"}) {
       if (!options.Has(name)) {
-        *error = std::string("--") + name + " is missing";
+        *error = std::string("缺少 --") + name;
         return std::nullopt;
       }
       std::optional<std::string> date = CompactDate(options.Value(name));
       if (!date) {
-        *error = std::string("'")
-                     .append(options.Value(name))
-                     .append("' is no date (YYYYMMDD or YYYY-MM-DD)");
+        *error = "“" + options.Value(name) +
+                 "”不是日期：请写成 20261213、2026-12-13 或 2026/12/13 这样的形式";
         return std::nullopt;
       }
       (name == std::string("from") ? form.dateFrom : form.dateTo) = *date;
@@ -67,7 +66,7 @@ std::optional<QueryForm> ReadQueryForm(const ParsedOptions& options, std::string
         std::pair{"last", &form.numberTo}}) {
     std::optional<std::string> text = Utf8ToGbk(options.Value(name));
     if (!text) {
-      *error = std::string("the value of --") + name + " is no text that can be read";
+      *error = std::string("--") + name + " 的值不是可以读取的文字（应为 UTF-8）";
       return std::nullopt;
     }
     *field = std::move(*text);

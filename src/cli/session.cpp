@@ -1,10 +1,13 @@
 #include "cli/session.h"
 
+#include <thread>
 #include <utility>
 
 #include "app/program_identity.h"
 #include "app/catch_up.h"
 #include "platform/code_page.h"
+#include "platform/manual_reset_event.h"
+#include "platform/termination_signal.h"
 
 namespace kelvane {
 
@@ -61,8 +64,28 @@ void Session::TellCatchUp(TerminalMessages& messages, const Outcome& outcome) {
   if (!text.empty()) messages.Show({std::move(text), {}});
 }
 
-int Session::Finish(const Outcome& outcome) {
-  if (!outcome.message.text.empty()) messages.Show(outcome.message);
+Outcome Session::RunAwayFromSignals(const std::function<Outcome()>& work) {
+  ManualResetEvent done;
+  Outcome outcome;
+  std::thread worker;
+  {
+    TerminationSignalsBlocked blocked;
+    worker = std::thread([&] {
+      outcome = work();
+      done.Set();
+    });
+  }
+  uiThread.WaitWhileHandlingEvents(done);
+  worker.join();
+  return outcome;
+}
+
+int Session::Finish(const Outcome& outcome, const std::string& summary) {
+  if (!outcome.message.text.empty()) {
+    messages.Show(outcome.message);
+  } else if (outcome.Succeeded() && !summary.empty()) {
+    messages.Show({summary, {}});
+  }
   return outcome.Succeeded() ? kExitOk : kExitFailure;
 }
 

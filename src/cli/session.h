@@ -3,6 +3,9 @@
 // The Qt-free core driven from a terminal: one Workstation in the program directory with the
 // terminal's ports, for the life of one command.
 
+#include <functional>
+#include <string>
+
 #include "app/workstation.h"
 #include "cli/cli_environment.h"
 #include "cli/terminal_ports.h"
@@ -28,9 +31,16 @@ class Session {
   // (BindLibrary), then the manual query.
   Outcome SubmitQuery(const QueryForm& form);
 
+  // Runs `work` on a thread of its own that never receives SIGINT and SIGTERM, so that no call
+  // of it is interrupted, while this thread handles the tasks posted to it (the password
+  // request of a pass) and takes the signals.
+  Outcome RunAwayFromSignals(const std::function<Outcome()>& work);
+
   // Prints the outcome's message, when it has one, as a line on the error stream, and gives
-  // the command's exit status: kExitOk for success, kExitFailure for any failure.
-  int Finish(const Outcome& outcome);
+  // the command's exit status: kExitOk for success, kExitFailure for any failure. A success
+  // with no message of its own prints `summary` (GBK) in its place, when it is given, so that
+  // a person always learns what was done.
+  int Finish(const Outcome& outcome, const std::string& summary = {});
 
   // Prints, as a line on the error stream, what an automatic pass exported of earlier days,
   // when it exported any.

@@ -5,6 +5,7 @@
 // holder never blocks the next one. Two objects of one process exclude each other too.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kelvane {
@@ -29,6 +30,9 @@ class FileLock {
   Result TryLock(std::string* errorText = nullptr);
   // Takes the lock, waiting as long as another holder keeps it.
   Result Lock(std::string* errorText = nullptr);
+  // Takes the lock, waiting while another holder keeps it until `giveUp` returns true (asked
+  // every few dozen milliseconds): kBusy then. A person's stop ends such a wait.
+  Result Lock(std::string* errorText, const std::function<bool()>& giveUp);
 
  private:
   Result Take(bool wait, std::string* errorText);

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/file_lock.h"
+#include "platform/system_error.h"
 
 namespace kelvane {
 
@@ -24,7 +24,7 @@ FileLock::Result FileLock::Take(bool wait, std::string* errorText) {
   // O_NOFOLLOW: a planted symbolic link must not redirect the open.
   int candidate = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (candidate < 0) {
-    if (errorText != nullptr) *errorText = std::strerror(errno);
+    if (errorText != nullptr) *errorText = SystemFailureText(errno, path);
     return Result::kFailed;
   }
   // flock locks belong to the open file, so another open of the same file in this process
@@ -37,7 +37,7 @@ FileLock::Result FileLock::Take(bool wait, std::string* errorText) {
     const int error = errno;
     ::close(candidate);
     if (error == EWOULDBLOCK) return Result::kBusy;
-    if (errorText != nullptr) *errorText = std::strerror(error);
+    if (errorText != nullptr) *errorText = SystemFailureText(error, path);
     return Result::kFailed;
   }
   held = candidate;

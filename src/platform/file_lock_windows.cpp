@@ -18,14 +18,14 @@ FileLock::Result FileLock::Take(bool wait, std::string* errorText) {
   if (held != kNotHeld) return Result::kLocked;
   std::optional<std::wstring> widePath = WidePath(path);
   if (!widePath) {
-    SetWindowsError(errorText, ERROR_INVALID_NAME);
+    SetWindowsError(errorText, ERROR_INVALID_NAME, path);
     return Result::kFailed;
   }
   HANDLE file = ::CreateFileW(widePath->c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    SetWindowsError(errorText, ::GetLastError());
+    SetWindowsError(errorText, ::GetLastError(), path);
     return Result::kFailed;
   }
   // Byte-range locks belong to the handle, so another handle of this process is excluded
@@ -36,7 +36,7 @@ FileLock::Result FileLock::Take(bool wait, std::string* errorText) {
     const DWORD error = ::GetLastError();
     ::CloseHandle(file);
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return Result::kBusy;
-    SetWindowsError(errorText, error);
+    SetWindowsError(errorText, error, path);
     return Result::kFailed;
   }
   held = reinterpret_cast<std::intptr_t>(file);

@@ -12,17 +12,14 @@
 #include <system_error>
 
 #include "platform/file_system.h"
+#include "platform/system_error.h"
 
 namespace kelvane {
 namespace {
 
-// The system's text for an error as the C locale words it: plain ASCII, which stands unchanged
-// in the program's GBK messages whatever language the desktop's locale would choose.
-void SetError(std::string* errorText, int error) {
-  if (errorText == nullptr) return;
-  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
-  *errorText =
-      cLocale != locale_t{} ? ::strerror_l(error, cLocale) : std::generic_category().message(error);
+// What went wrong with `path`, for the clerk who reads it.
+void SetError(std::string* errorText, int error, const std::string& path) {
+  if (errorText != nullptr) *errorText = SystemFailureText(error, path);
 }
 
 bool IsPlainFileName(const std::string& name) {
@@ -106,7 +103,7 @@ bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalN
                                std::string_view bytes, std::string* errorText, FileAccess access,
                                bool replace, bool* nameTaken) {
   if (dir.empty() || !IsPlainFileName(finalName)) {
-    SetError(errorText, EINVAL);
+    SetError(errorText, EINVAL, dir + "/" + finalName);
     return false;
   }
   const std::string finalPath = dir + "/" + finalName;
@@ -114,7 +111,7 @@ bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalN
   std::string tempPath;
   int fd = CreateTemporaryFile(dir, ownerOnly ? 0600 : 0666, &tempPath);
   if (fd < 0) {
-    SetError(errorText, errno);
+    SetError(errorText, errno, dir);
     return false;
   }
   bool ok = true;
@@ -140,7 +137,7 @@ bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalN
   }
   if (!ok) {
     ::unlink(tempPath.c_str());
-    SetError(errorText, error);
+    SetError(errorText, error, finalPath);
     return false;
   }
   return true;
@@ -174,7 +171,7 @@ bool RemoveFile(const std::string& path, std::string* errorText) {
 bool FlushDirectory(const std::string& dir, std::string* errorText) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    SetError(errorText, errno);
+    SetError(errorText, errno, dir);
     return false;
   }
   // Some file systems cannot flush a directory and say so with EINVAL; the renames have
@@ -182,7 +179,7 @@ bool FlushDirectory(const std::string& dir, std::string* errorText) {
   const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
   const int error = errno;
   ::close(fd);
-  if (!synced) SetError(errorText, error);
+  if (!synced) SetError(errorText, error, dir);
   return synced;
 }
 

@@ -133,12 +133,12 @@ bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalN
                                std::string_view bytes, std::string* errorText, FileAccess access,
                                bool replace, bool* nameTaken) {
   if (dir.empty() || !IsPlainFileName(finalName)) {
-    SetWindowsError(errorText, ERROR_INVALID_NAME);
+    SetWindowsError(errorText, ERROR_INVALID_NAME, JoinPath(dir, finalName));
     return false;
   }
   std::optional<std::wstring> finalPath = WidePath(JoinPath(dir, finalName));
   if (!finalPath) {
-    SetWindowsError(errorText, ERROR_INVALID_NAME);
+    SetWindowsError(errorText, ERROR_INVALID_NAME, JoinPath(dir, finalName));
     return false;
   }
   // Given to the temporary file when it is made, so that the content is never readable by
@@ -153,7 +153,7 @@ bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalN
   std::wstring tempPath;
   HANDLE file = CreateTemporaryFile(dir, &tempPath, ownerOnly ? &security : nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    SetWindowsError(errorText, ::GetLastError());
+    SetWindowsError(errorText, ::GetLastError(), dir);
     return false;
   }
   bool ok = WriteAll(file, bytes) && ::FlushFileBuffers(file);
@@ -175,7 +175,7 @@ bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalN
   }
   if (!ok) {
     ::DeleteFileW(tempPath.c_str());
-    SetWindowsError(errorText, error);
+    SetWindowsError(errorText, error, JoinPath(dir, finalName));
     return false;
   }
   return true;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/code_page.h"
+#include "platform/system_error.h"
 #include "platform/wide_text.h"
 
 namespace kelvane {
@@ -52,11 +54,11 @@ std::string WindowsErrorText(DWORD error) {
       return gbk;
     }
   }
-  return "Windows error " + std::to_string(error);
+  return Gbk("系统错误代码 ") + std::to_string(error);
 }
 
-void SetWindowsError(std::string* errorText, DWORD error) {
-  if (errorText != nullptr) *errorText = WindowsErrorText(error);
+void SetWindowsError(std::string* errorText, DWORD error, const std::string& path) {
+  if (errorText != nullptr) *errorText = SystemFailureText(static_cast<int>(error), path);
 }
 
 }  // namespace kelvane

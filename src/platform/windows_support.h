@@ -29,10 +29,10 @@ namespace kelvane {
 std::optional<std::wstring> WidePath(const std::string& path);
 
 // The system's words for `error` in the program's texts (GBK), in the system's language, without
-// the line break and final full stop; "Windows error N" when the system has none.
+// the line break and final full stop; "系统错误代码 N" when the system has none.
 std::string WindowsErrorText(DWORD error);
 
-// WindowsErrorText into `errorText`, when it is given.
-void SetWindowsError(std::string* errorText, DWORD error);
+// What went wrong with `path` (SystemFailureText of `error`) into `errorText`, when it is given.
+void SetWindowsError(std::string* errorText, DWORD error, const std::string& path);
 
 }  // namespace kelvane

@@ -11,7 +11,7 @@ namespace kelvane {
 // index on code and number (not unique). A path that already names a file is refused, so a
 // log that holds exports is never touched. The file is built under a temporary name beside
 // path and appears under path whole or not at all. On failure returns false and, when
-// errorText is given, puts the reason there (English, without the path).
+// errorText is given, puts the reason there (GBK: the file or folder and what to do).
 bool CreateUploadLog(const std::string& path, std::string* errorText);
 
 // Creates the empty table and its index in the database at path, making the file when it is

@@ -1,15 +1,80 @@
 #include "uplog/sqlite_connection.h"
 
-namespace kelvane {
+#include "platform/code_page.h"
+#include "platform/system_error.h"
 
-SqliteConnection::SqliteConnection(const std::string& path, int openFlags) {
+namespace kelvane {
+namespace {
+
+// The advice for a file that is not the upload log the program expects.
+std::string ReplaceAdvice() {
+  return Gbk("：请把它移到别处保存，再运行 kelvane-cli init 建立新的上传日志");
+}
+
+}  // namespace
+
+std::string EngineFailureText(int code, int systemCode, std::string_view words,
+                              const std::string& path) {
+  const std::string name = Utf8ToGbk(path).value_or(path);
+  const std::string detail = Utf8ToGbk(words).value_or(std::string());
+  SystemError error;
+  // The system's code stays with the connection after the failure it belonged to; only a failed
+  // open or read and write of a file has one of its own.
+  const int primary = code & 0xFF;
+  if (systemCode != 0 && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)) {
+    error = DescribeSystemError(systemCode);
+  }
+  if (!detail.empty()) error.detail += (error.detail.empty() ? "" : Gbk("；")) + detail;
+  const std::string engineDetail =
+      detail.empty() ? std::string() : Gbk("（数据库提示：") + detail + Gbk("）");
+  switch (primary) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return name + Gbk(" 不是可以使用的上传日志（它不是数据库或已损坏）") + ReplaceAdvice() +
+             engineDetail;
+    case SQLITE_ERROR:
+      if (words.starts_with("no such table") || words.starts_with("no such column") ||
+          words.find("has no column") != std::string_view::npos) {
+        return name + Gbk(" 中没有上传日志的 Uplog 表或它的栏目") + ReplaceAdvice() + engineDetail;
+      }
+      break;
+    case SQLITE_CANTOPEN:
+      if (error.fault == SystemFault::kNotFound) {
+        return Gbk("找不到上传日志 ") + name + Gbk("：请运行 kelvane-cli init 建立它") +
+               engineDetail;
+      }
+      if (error.fault != SystemFault::kOther) return SystemFailureText(error, path);
+      break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      if (error.fault == SystemFault::kOther) error.fault = SystemFault::kNoPermission;
+      return SystemFailureText(error, path);
+    case SQLITE_FULL:
+      error.fault = SystemFault::kDiskFull;
+      return SystemFailureText(error, path);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      error.fault = SystemFault::kInUse;
+      return SystemFailureText(error, path);
+    default:
+      if (error.fault != SystemFault::kOther) return SystemFailureText(error, path);
+      break;
+  }
+  return Gbk("上传日志 ") + name + Gbk(" 无法使用") + engineDetail;
+}
+
+SqliteConnection::SqliteConnection(const std::string& databasePath, int openFlags)
+    : path(databasePath) {
   int rc = sqlite3_open_v2(path.c_str(), &db, openFlags, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return;
   }
   // The engine hands out a handle even when the open fails; it still has to be closed.
-  errorText = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  errorText = db ? EngineFailureText(sqlite3_extended_errcode(db), sqlite3_system_errno(db),
+                                     sqlite3_errmsg(db), path)
+                 : EngineFailureText(rc, 0, sqlite3_errstr(rc), path);
   sqlite3_close_v2(db);
   db = nullptr;
 }
@@ -26,9 +91,14 @@ bool SqliteConnection::Execute(const char* sql) {
   return false;
 }
 
+bool SqliteConnection::IsReadOnly() const { return db && sqlite3_db_readonly(db, "main") == 1; }
+
 int SqliteConnection::Changes() const { return db ? sqlite3_changes(db) : 0; }
 
-void SqliteConnection::NoteError() { errorText = sqlite3_errmsg(db); }
+void SqliteConnection::NoteError() {
+  errorText = EngineFailureText(sqlite3_extended_errcode(db), sqlite3_system_errno(db),
+                                sqlite3_errmsg(db), path);
+}
 
 SqliteStatement::SqliteStatement(SqliteConnection& database, std::string_view sql)
     : connection(database) {

@@ -12,6 +12,13 @@
 
 namespace kelvane {
 
+// GBK: why the upload log or another database at `path` could not be used, for the clerk who
+// reads it: the file, what is wrong with it and what to do, with the engine's words (and the
+// system's, when the engine had the system's code `systemCode` behind it) as a detail. `code`
+// is the engine's result code.
+std::string EngineFailureText(int code, int systemCode, std::string_view words,
+                              const std::string& path);
+
 class SqliteConnection {
  public:
   // How long a connection waits for a lock held by another connection (the other thread,
@@ -26,17 +33,20 @@ class SqliteConnection {
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
   bool IsOpen() const { return db != nullptr; }
+  // True when the file opened for reading only (the user may not write it).
+  bool IsReadOnly() const;
   // Runs statements that take no parameters; false when one of them fails.
   bool Execute(const char* sql);
   // Rows changed by the last insert, update or delete.
   int Changes() const;
-  // The engine's words for the last failure, or why the open failed.
+  // Why the last call failed, or why the open failed, as EngineFailureText words it (GBK).
   const std::string& ErrorText() const { return errorText; }
 
  private:
   friend class SqliteStatement;
   void NoteError();
 
+  std::string path;
   sqlite3* db = nullptr;
   std::string errorText;
 };

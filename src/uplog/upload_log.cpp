@@ -58,7 +58,7 @@ bool Fail(std::string* errorText, std::string reason) {
 
 // The engine's reason, or where the engine has none, ours.
 std::string Reason(const SqliteConnection& db) {
-  return db.ErrorText().empty() ? std::string("the log's text cannot be read") : db.ErrorText();
+  return db.ErrorText().empty() ? Gbk("上传日志中有无法读取的内容") : db.ErrorText();
 }
 
 // Reads the rows of a lookup: the time and sequence of the last one, and whether one holds
@@ -84,7 +84,7 @@ LogLookup ReadLookup(SqliteStatement& find, const std::string& fpState, std::str
   }
 }
 
-constexpr char kNotStorable[] = "an invoice code or number that is no GBK text";
+constexpr char kNotStorable[] = "发票代码或号码中有不是中文（GBK）编码的字节，无法记入上传日志";
 
 }  // namespace
 
@@ -102,6 +102,19 @@ bool UploadLog::RecordExport(const std::string& fpdm, const std::string& fphm,
                              std::string* errorText) const {
   const ExportRecord record{fpdm, fphm, fpState, upSeq};
   return LogSession(*this).RecordExports({&record, 1}, errorText);
+}
+
+bool UploadLog::Check(std::string* errorText) const {
+  SqliteConnection db(databasePath, kOpenFlags);
+  SqliteStatement select(db, "SELECT FPDM, FPHM, FPState, UpTime, UpSeq FROM Uplog LIMIT 1");
+  if (!select.IsReady() || select.Next() == SqliteStatement::Step::kFailed) {
+    return Fail(errorText, Reason(db));
+  }
+  if (db.IsReadOnly()) {
+    return Fail(errorText, EngineFailureText(SQLITE_READONLY, 0,
+                                             "attempt to write a readonly database", databasePath));
+  }
+  return true;
 }
 
 LogSession::LogSession(const UploadLog& uploadLog) : log(uploadLog) {}
@@ -127,7 +140,7 @@ LogLookup LogSession::FindEntry(const std::string& fpdm, const std::string& fphm
   auto code = ToStoredText(fpdm);
   auto number = ToStoredText(fphm);
   if (!code || !number) {
-    Fail(errorText, kNotStorable);
+    Fail(errorText, Gbk(kNotStorable));
     return LogLookup::kFailed;
   }
   if (!Prepare(find, kFindSql, errorText)) return LogLookup::kFailed;
@@ -173,7 +186,7 @@ bool LogSession::WriteRow(const ExportRecord& record, const std::string& upTime,
   auto number = ToStoredText(record.fphm);
   auto state = ToStoredText(record.fpState);
   auto sequence = ToStoredText(record.upSeq);
-  if (!code || !number || !state || !sequence) return Fail(errorText, kNotStorable);
+  if (!code || !number || !state || !sequence) return Fail(errorText, Gbk(kNotStorable));
   const std::vector<std::string_view> values = {*code, *number, *state, upTime, *sequence};
   update->Reset();
   if (!update->Bind(values) || update->Next() != SqliteStatement::Step::kDone) {
@@ -192,7 +205,7 @@ bool UploadLog::ListEntries(const std::string& codeFilter, const std::string& nu
                             std::string* errorText) const {
   auto code = ToStoredText(codeFilter);
   auto number = ToStoredText(numberFilter);
-  if (!code || !number) return Fail(errorText, "a filter that is no GBK text");
+  if (!code || !number) return Fail(errorText, Gbk("查询条件中有不是中文（GBK）编码的字节"));
   // A filter is left out only when it has no characters at all: a blank is a value.
   bool byCode = !codeFilter.empty();
   bool byNumber = !numberFilter.empty();

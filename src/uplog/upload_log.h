@@ -91,6 +91,10 @@ class UploadLog {
                    const std::function<void(LogEntry&&)>& consumer,
                    std::string* errorText = nullptr) const;
 
+  // True when the log can be used: the file is a database that this user may read and write,
+  // with the table Uplog and its five columns. False with the reason otherwise.
+  bool Check(std::string* errorText = nullptr) const;
+
   // programDir + "Uplog.mdb".
   const std::string& DatabasePath() const { return databasePath; }
 

@@ -10,6 +10,7 @@
 
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/system_error.h"
 #include "xml/xml_escape.h"
 #include "xml/xml_scanner.h"
 #include "xml/xml_text.h"
@@ -403,7 +404,8 @@ bool XmlDocument::SaveToFile(const char* path, FileSystem& fileSystem) {
   }
   std::string failure;
   if (!fileSystem.WriteFileDurably(dir, name, *bytes, &failure)) {
-    errorMessage = SystemErrorText(failure);
+    // The system's words alone: the file system's reason is a sentence for the clerk.
+    errorMessage = SystemErrorText(std::string(SystemWords(failure)));
     return false;
   }
   errorMessage = FormatText("%s%lld bytes", "", static_cast<long long>(bytes->size()));

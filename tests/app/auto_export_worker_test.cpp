@@ -160,7 +160,9 @@ TEST_F(AutoExportWorkerTest, WithoutALogNoPassExportsAnythingAndEachSaysWhy) {
     Outcome outcome = workstation->AutoExportPass();
     EXPECT_EQ(outcome.failure, Failure::kUploadLogUnusable);
     EXPECT_EQ(outcome.message.text,
-              Gbk("上传日志无法使用，本次自动导出未完成：unable to open database file"));
+              Gbk("上传日志无法使用，本次自动导出未完成：找不到上传日志 " +
+                  stand.Program().File("Uplog.mdb") +
+                  "：请运行 kelvane-cli init 建立它（数据库提示：unable to open database file）"));
     EXPECT_EQ(outcome.tally.left, 3);
   }
   EXPECT_EQ(files.Names(), "");

@@ -294,10 +294,11 @@ TEST_F(ManualExport, ALogThatCannotBeWrittenEndsTheBatchAndSaysWhatItLeft) {
   EXPECT_EQ(Written(files), "22_2_01;33_3_01;44_4_01;");
   EXPECT_EQ(Shown(1), "未导出||");
   EXPECT_EQ(Shown(2), "未导出||");
-  const ShownMessage warning{Gbk("导出失败，没有导出任何发票\n已导出0张发票，文件在 /out\n"
-                                 "有3张发票的文件已写入，但未能记入上传日志，下次导出时补记："
-                                 "the log refuses writes"),
-                             Gbk("提示"), true};
+  const ShownMessage warning{
+      Gbk("导出失败，没有导出任何发票\n已导出0张发票，文件在 /out\n"
+          "有3张发票的文件已写入，但未能记入上传日志，下次导出时补记：上传日志 " +
+          log.Log().DatabasePath() + " 无法使用（数据库提示：the log refuses writes）"),
+      Gbk("提示"), true};
   EXPECT_EQ(outcome.message, warning);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{warning});
 }

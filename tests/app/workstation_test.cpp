@@ -127,8 +127,11 @@ TEST_F(WorkstationQueryTest, AnUnreadableLogIsAskedOnceAndTheRowsSayTheirStateIs
   Outcome outcome = workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
   EXPECT_EQ(outcome.failure, Failure::kUploadLogUnusable);
   EXPECT_EQ(outcome.listed, 3);
-  const ShownMessage message =
-      Message("上传日志无法读取，发票的导出状态未知：unable to open database file", "提示");
+  const ShownMessage message = Message(
+      ("上传日志无法读取，发票的导出状态未知：找不到上传日志 " + stand.Program().File("Uplog.mdb") +
+       "：请运行 kelvane-cli init 建立它（数据库提示：unable to open database file）")
+          .c_str(),
+      "提示");
   EXPECT_EQ(outcome.message, message);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{message});
   for (const Row& row : view.rows) EXPECT_EQ(row[4], Gbk("未知"));

@@ -42,9 +42,9 @@ class CliAutoTest : public CliTest {
   std::string StoredMode() const { return stand.Program().ReadText("set.ini").substr(0, 15); }
 };
 
-TEST_F(CliAutoTest, OncePassExportsTheInvoicesOfTheDayAndKeepsTheStoredMode) {
+TEST_F(CliAutoTest, OncePassExportsTheInvoicesOfTheDayKeepsTheStoredModeAndSaysWhatItDid) {
   EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
-  EXPECT_THAT(err.str(), IsEmpty());
+  EXPECT_EQ(err.str(), "kelvane-cli: 自动导出完毕：当天有 2 张发票，本次导出 2 张\n");
   EXPECT_THAT(out.str(), IsEmpty());
   EXPECT_THAT(ExportFiles(),
               ElementsAre(HasSubstr("_00000001_01.xml"), HasSubstr("_00000002_01.xml")));
@@ -52,6 +52,7 @@ TEST_F(CliAutoTest, OncePassExportsTheInvoicesOfTheDayAndKeepsTheStoredMode) {
 
   // The log holds them in their states now.
   EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
+  EXPECT_EQ(err.str(), "kelvane-cli: 自动导出完毕：当天有 2 张发票，本次导出 0 张\n");
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
 }
 
@@ -88,7 +89,8 @@ TEST_F(CliAutoTest, PasswordRequestOfThePassIsAnsweredAtThePrompt) {
   EXPECT_EQ(err.str(),
             "提示: 设置文件中保存的税控盘密码不正确。；税控盘密码认证失败。；"
             "税控盘的回答：4，还可尝试至少4次。\n"
-            "税控盘编号：661551234567\n税控盘密码：\n");
+            "税控盘编号：661551234567\n税控盘密码：\n"
+            "kelvane-cli: 自动导出完毕：当天有 2 张发票，本次导出 2 张\n");
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
   EXPECT_THAT(stand.Program().ReadText("set.ini"), HasSubstr("661551234567=47104710"));
 }
@@ -127,8 +129,8 @@ TEST_F(CliAutoTest, WhileAnotherInstanceRunsItFailsAtOnceAndSaysSo) {
        {std::vector<std::string>{"auto", "--once"}, std::vector<std::string>{"auto"}}) {
     EXPECT_EQ(Run(args), kExitFailure) << args.size();
     EXPECT_EQ(err.str(),
-              "kelvane-cli auto: Kelvane is running already for this user (the desktop program "
-              "or another 'auto'); nothing was done\n");
+              "kelvane-cli auto: Kelvane 已经在为该用户运行（桌面程序或另一个 auto），"
+              "本次什么也没有做；请先退出正在运行的那一个\n");
     EXPECT_THAT(out.str(), IsEmpty());
   }
   EXPECT_THAT(ExportFiles(), IsEmpty());

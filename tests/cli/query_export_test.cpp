@@ -11,9 +11,15 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#ifndef _WIN32
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 #include "cli_fixture.h"
 #include "platform/file_lock.h"
+#include "platform/termination_signal.h"
+#include "uplog/upload_log.h"
 
 namespace kelvane {
 namespace {
@@ -24,13 +30,24 @@ using ::testing::IsEmpty;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
 
+// Why a command cannot use the program directory's log once it is gone.
+std::string MissingLogReason(const std::string& programDir) {
+  return "找不到上传日志 " + programDir +
+         "Uplog.mdb：请运行 kelvane-cli init 建立它"
+         "（数据库提示：unable to open database file）";
+}
+
 class CliQueryTest : public CliTest {
  protected:
   CliQueryTest() {
+    // An export runs until the test asks it to stop.
+    stopRequested = [] { return false; };
     stand.WriteInvoices(
         {Invoice("00000009", "00", "20240502"), Invoice("00000010", "02", "20240503"),
          Invoice("00000011", "01", "20240504"), Invoice("00000012", "03", "20240505", "20240506")});
   }
+
+  std::string MissingLogReason() const { return kelvane::MissingLogReason(stand.ProgramDir()); }
 
   // The rows printed, each a vector of its tab-separated cells.
   std::vector<std::vector<std::string>> PrintedRows() const {
@@ -330,6 +347,19 @@ TEST_F(CliQueryTest, AnExportWaitsForAnotherUnderWayAndSaysSo) {
   EXPECT_THAT(ExportFiles(), SizeIs(2));
 }
 
+TEST_F(CliQueryTest, AStopEndsTheWaitForAnotherExportWithNothingWritten) {
+  FileLock other(stand.Program().File("Uplog.mdb.lock"));
+  ASSERT_EQ(other.TryLock(), FileLock::Result::kLocked);
+  // The stop comes while the export waits; the other export never ends.
+  int asks = 0;
+  stopRequested = [&asks] { return ++asks > 2; };
+  EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitFailure);
+  EXPECT_EQ(
+      err.str(),
+      "kelvane-cli: 另一个导出正在进行，等待其结束……\n提示: 另一个导出正在进行，请稍后再试\n");
+  EXPECT_THAT(ExportFiles(), IsEmpty());
+}
+
 TEST_F(CliQueryTest, LogListsTheExportsWithTheViewersFilters) {
   ASSERT_EQ(Run({"export", "--from", "20240501", "--to", "20240531"}), kExitOk);
   EXPECT_EQ(Run({"log"}), kExitOk);
@@ -351,7 +381,7 @@ TEST_F(CliQueryTest, LogListsTheExportsWithTheViewersFilters) {
   std::filesystem::remove(FileSystemPath(stand.Program().File("Uplog.mdb")));
   EXPECT_EQ(Run({"log"}), kExitFailure);
   EXPECT_THAT(out.str(), IsEmpty());
-  EXPECT_EQ(err.str(), "提示: 上传日志无法读取：unable to open database file\n");
+  EXPECT_EQ(err.str(), "提示: 上传日志无法读取：" + MissingLogReason() + "\n");
 }
 
 TEST_F(CliQueryTest, AnUnreadableLogMakesTheStatesUnknownAndNothingIsExported) {
@@ -363,7 +393,7 @@ TEST_F(CliQueryTest, AnUnreadableLogMakesTheStatesUnknownAndNothingIsExported) {
                 ElementsAre(ElementsAre("1", "正票", kCode, "00000009", "未知", "", ""),
                             ElementsAre("2", "负票", kCode, "00000011", "未知", "", "")));
     EXPECT_EQ(err.str(),
-              "提示: 上传日志无法读取，发票的导出状态未知：unable to open database file\n");
+              "提示: 上传日志无法读取，发票的导出状态未知：" + MissingLogReason() + "\n");
     EXPECT_THAT(ExportFiles(), IsEmpty());
   }
 }
@@ -381,14 +411,14 @@ TEST_F(CliTest, InitCreatesTheLogOnlyWhereThereIsNone) {
     const char* listing;  // the folder afterwards
   };
   const Case cases[] = {
-      {"program directory", "", "", kExitOk, "Created the empty upload log ", "Uplog.mdb;"},
-      {"ascii folder", "logs", "", kExitOk, "Created the empty upload log ", "Uplog.mdb;"},
-      {"chinese folder", "开票软件 日志", "", kExitOk, "Created the empty upload log ",
+      {"program directory", "", "", kExitOk, "已建立空的上传日志 ", "Uplog.mdb;"},
+      {"ascii folder", "logs", "", kExitOk, "已建立空的上传日志 ", "Uplog.mdb;"},
+      {"chinese folder", "开票软件 日志", "", kExitOk, "已建立空的上传日志 ",
        "Uplog.mdb;"},
-      {"kept log", "开票软件", "file", kExitOk, "The upload log ", "Uplog.mdb;"},
+      {"kept log", "开票软件", "file", kExitFailure, "kelvane-cli: 上传日志 ", "Uplog.mdb;"},
       {"folder in the way", "开票软件", "folder", kExitFailure, "kelvane-cli: ", "Uplog.mdb;"},
       {"missing folder", "缺少/的目录", "", kExitFailure,
-       "kelvane-cli: could not create the upload log ", "missing"},
+       "kelvane-cli: 无法建立上传日志 ", "missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -432,12 +462,148 @@ TEST_F(CliTest, InitKeepsTheSettingsFromOtherUsers) {
                                              std::filesystem::perms::others_read);
 #endif
   EXPECT_EQ(Run({"init"}), kExitOk);
-  EXPECT_THAT(out.str(), HasSubstr("Made " + settings + " readable by "));
+  EXPECT_THAT(out.str(), HasSubstr("已将设置文件 " + settings + " 设为"));
   EXPECT_EQ(stand.Program().Read("set.ini"), "[set]\r\nupmode=0\r\n661551234567=47104710\r\n");
 #ifndef _WIN32
   EXPECT_EQ(std::filesystem::status(settings).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
+
+struct EmptyCase {
+  std::vector<std::string> args;
+  const char* said;
+};
+
+class CliNothingFoundTest : public CliQueryTest, public ::testing::WithParamInterface<EmptyCase> {};
+
+TEST_P(CliNothingFoundTest, SaysSoInOneLineRatherThanNothing) {
+  EXPECT_EQ(Run(GetParam().args), kExitOk);
+  EXPECT_THAT(out.str(), IsEmpty());
+  EXPECT_EQ(err.str(), std::string("kelvane-cli: ") + GetParam().said + "\n");
+  EXPECT_THAT(ExportFiles(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliNothingFoundTest,
+    ::testing::Values(EmptyCase{{"query", "--from", "2023/01/01", "--to", "2023/01/31"},
+                                "没有查询到符合条件的发票"},
+                      EmptyCase{{"query", "--code", kCode, "--first", "50", "--last", "60"},
+                                "没有查询到符合条件的发票"},
+                      EmptyCase{{"export", "--from", "20230101", "--to", "2023-01-31"},
+                                "没有查询到符合条件的发票，没有导出任何文件"}));
+
+// An export told to stop after its first invoice, in the way `stop` asks for it.
+class CliExportStopTest : public CliQueryTest {
+ protected:
+  void ExpectStoppedAfterTheFirstInvoice(int status) {
+    EXPECT_EQ(status, kExitFailure);
+    EXPECT_THAT(ExportFiles(), SizeIs(1));
+    const auto rows = PrintedRows();
+    ASSERT_THAT(rows, SizeIs(3));
+    EXPECT_EQ(rows[0][4], "已导出");
+    EXPECT_EQ(rows[1][4], "未导出");
+    EXPECT_EQ(rows[2][4], "未导出");
+    // What was done and what is left, in one line.
+    EXPECT_THAT(err.str(), HasSubstr("已导出1张"));
+    EXPECT_THAT(err.str(), HasSubstr("另有2张发票未导出"));
+    const std::string said = err.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    std::vector<LogEntry> logged;
+    EXPECT_TRUE(UploadLog(stand.ProgramDir()).ListEntries("", "", [&](LogEntry&& entry) {
+      logged.push_back(entry);
+    }));
+    EXPECT_THAT(logged, SizeIs(1));
+  }
+};
+
+TEST_F(CliExportStopTest, AStopFinishesTheInvoiceUnderWayAndTellsWhatIsLeft) {
+  int asks = 0;
+  stopRequested = [&asks] { return ++asks > 1; };
+  ExpectStoppedAfterTheFirstInvoice(Run({"export", "--from", "20240501", "--to", "20240531"}));
+}
+
+#ifndef _WIN32
+TEST_F(CliExportStopTest, CtrlCIsAStopNotTheEndOfTheProcess) {
+  bool sent = false;
+  stopRequested = [&sent] {
+    if (!sent) {
+      sent = true;
+      // To the process, as the terminal sends it: the export's thread does not take it.
+      ::kill(::getpid(), SIGINT);
+      while (!TerminationRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return false;
+    }
+    return TerminationRequested();
+  };
+  ExpectStoppedAfterTheFirstInvoice(Run({"export", "--from", "20240501", "--to", "20240531"}));
+}
+#endif
+
+struct InitCase {
+  const char* name;
+  std::optional<std::string> existing;  // what Uplog.mdb holds beforehand; nothing: no file
+  int exitStatus;
+  const char*
+      said;  // on standard output for a success, on standard error for a failure; "@" is the file
+};
+
+class CliInitTest : public CliTest, public ::testing::WithParamInterface<InitCase> {};
+
+TEST_P(CliInitTest, CreatesTheLogOnlyWhereThereIsNoneAndNeverReplacesOne) {
+  TempDir other;
+  const std::string log = other.File("Uplog.mdb");
+  if (GetParam().existing) other.Write("Uplog.mdb", *GetParam().existing);
+  std::string said = GetParam().said;
+  for (size_t at; (at = said.find('@')) != std::string::npos;) said.replace(at, 1, log);
+
+  EXPECT_EQ(Run({"init", other.Path()}), GetParam().exitStatus);
+  EXPECT_THAT(GetParam().exitStatus == kExitOk ? out.str() : err.str(), HasSubstr(said));
+  if (GetParam().existing) {
+    EXPECT_EQ(other.Read("Uplog.mdb"), *GetParam().existing);
+  } else {
+    EXPECT_TRUE(UploadLog(other.Dir()).Check());
+  }
+  // What init accepts, every other command can use.
+  if (GetParam().exitStatus == kExitOk) {
+    EXPECT_TRUE(UploadLog(other.Dir()).Check());
+  }
+}
+
+std::string EmptyLogBytes() {
+  TempDir scratch;
+  EXPECT_TRUE(CreateUploadLog(scratch.File("Uplog.mdb"), nullptr));
+  return scratch.Read("Uplog.mdb");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, CliInitTest,
+    ::testing::Values(
+        InitCase{"None", std::nullopt, kExitOk, "已建立空的上传日志 @\n"},
+        InitCase{"Usable", EmptyLogBytes(), kExitOk, "上传日志 @ 已经存在，保持原样。\n"},
+        InitCase{
+            "NoDatabase", "exports worth keeping", kExitFailure,
+            "kelvane-cli: 上传日志 @ 已经存在，但无法使用，未作改动：@ 不是可以使用的上传日志"},
+        InitCase{"EmptyFile", "", kExitFailure,
+                 "已经存在，但无法使用，未作改动：@ 中没有上传日志的 Uplog 表或它的栏目："
+                 "请把它移到别处保存，再运行 kelvane-cli init 建立新的上传日志"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(CliTest, InitIntoAFolderThatCannotTakeTheLogSaysWhichAndWhy) {
+  const std::string programLog = NativeSeparators(stand.Program().File("Uplog.mdb"));
+  std::filesystem::remove(FileSystemPath(programLog));
+  EXPECT_EQ(Run({"init"}), kExitOk);
+  EXPECT_EQ(out.str(), "已建立空的上传日志 " + programLog + "\n");
+
+  TempDir other;
+  const std::string missing = NativeSeparators(other.File("missing") + "/dir");
+  EXPECT_EQ(Run({"init", missing}), kExitFailure);
+  EXPECT_THAT(err.str(), StartsWith("kelvane-cli: 无法建立上传日志 " +
+                                    NativeSeparators(missing + "/Uplog.mdb") + "：找不到 " +
+                                    missing + "：请确认它和它所在的各级文件夹都存在（系统提示："));
+  other.Write("file", "");
+  EXPECT_EQ(Run({"init", other.File("file")}), kExitFailure);
+  EXPECT_THAT(err.str(), HasSubstr("：" + NativeSeparators(other.File("file"))));
+  EXPECT_THAT(err.str(), HasSubstr("不是文件夹"));
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(CliProgramTest, InitQueryExportRepeatAndLog) {
       {Invoice("00000009", "00", "20240502"), Invoice("00000011", "01", "20240504")});
   ProcessResult init = Run({"init"});
   EXPECT_EQ(init.exitStatus, 0) << init.err;
-  EXPECT_THAT(init.out, ::testing::StartsWith("Created the empty upload log "));
+  EXPECT_THAT(init.out, ::testing::StartsWith("已建立空的上传日志 "));
   EXPECT_TRUE(stand.Program().Has("Uplog.mdb"));
 
   ProcessResult query = Run({"query", "--from", "2024-05-01", "--to", "20240531"});

@@ -1,5 +1,6 @@
 #include "export/auto_export.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,8 @@
 
 namespace kelvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 class AutoExport : public testing::Test, protected MemoryExport {
  protected:
@@ -78,7 +81,8 @@ TEST_F(AutoExport, AFailingLogLeavesTheRestOfThePassUndone) {
     EXPECT_EQ(tally.exported, 0);
     EXPECT_EQ(tally.unrecorded, c.unrecorded);
     EXPECT_EQ(tally.left, c.left);
-    EXPECT_EQ(tally.logError, c.reason);
+    EXPECT_THAT(tally.logError, HasSubstr(broken.DatabasePath()));
+    EXPECT_THAT(tally.logError, HasSubstr(c.reason));
     EXPECT_TRUE(tally.LogUnusable());
   }
 }

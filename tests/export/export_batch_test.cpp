@@ -3,6 +3,7 @@
 
 #include "export/export_batch.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,8 @@
 
 namespace kelvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 constexpr int kInvoices = 20;  // a full group and a part of one
 
@@ -118,7 +121,8 @@ TEST(ExportBatch, AFailureAnywhereLeavesExactlyTheDurableExportsCounted) {
     EXPECT_EQ(tally.failed, c.failed);
     EXPECT_EQ(tally.unrecorded, c.unrecorded);
     EXPECT_EQ(tally.left, c.left);
-    EXPECT_EQ(c.failed > 0 ? tally.firstError : tally.logError, c.reason);
+    // The reason keeps the words of the file system or the engine behind it.
+    EXPECT_THAT(c.failed > 0 ? tally.firstError : tally.logError, HasSubstr(c.reason));
     EXPECT_EQ(fresh.Logged(), c.logged);
     // No more files than one group ever stand without their rows.
     EXPECT_LE(fresh.files.Writes().size() - static_cast<size_t>(tally.exported), kExportGroupSize);

@@ -6,6 +6,7 @@
 #include <libxml/tree.h>
 #endif
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "export_test_support.h"
 #include "platform/code_page.h"
+#include "platform/system_error.h"
 
 namespace kelvane {
 namespace {
@@ -294,7 +296,9 @@ TEST(ExportInvoice, AnOutputPathTakenByAFileFailsCleanlyUntilItIsGone) {
 #ifdef _WIN32
   EXPECT_FALSE(error.empty());  // the system's words, in the system's language
 #else
-  EXPECT_EQ(error, "Not a directory");
+  // The folder, what is wrong with it and what to do.
+  EXPECT_EQ(error, SystemFailureText(ENOTDIR, dir.File("OutPutFile")));
+  EXPECT_NE(error.find(Gbk("的路径中有一部分不是文件夹：请把该处的文件移走")), std::string::npos);
 #endif
   EXPECT_EQ(dir.Listing(), "OutPutFile;");
   EXPECT_EQ(log.Row("1", "2"), "none");

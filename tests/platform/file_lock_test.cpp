@@ -7,6 +7,8 @@
 #include <memory>
 #include <thread>
 
+#include "platform/code_page.h"
+#include "platform/system_error.h"
 #include "temp_dir.h"
 
 namespace kelvane {
@@ -44,16 +46,35 @@ TEST(FileLock, LockWaitsForTheHolderToLetGo) {
   waiter.join();
 }
 
+TEST(FileLock, AWaitEndsWhenTheWaiterGivesUpOrTheHolderLetsGo) {
+  TempDir dir;
+  auto holder = std::make_unique<FileLock>(dir.File("exports.lock"));
+  ASSERT_EQ(holder->TryLock(), Result::kLocked);
+  FileLock waiting(dir.File("exports.lock"));
+  int asks = 0;
+  EXPECT_EQ(waiting.Lock(nullptr, [&asks] { return ++asks == 3; }), Result::kBusy);
+  EXPECT_EQ(asks, 3);
+  // The holder lets go while the waiter waits: the next try takes the lock.
+  asks = 0;
+  EXPECT_EQ(waiting.Lock(nullptr,
+                         [&] {
+                           if (++asks == 2) holder.reset();
+                           return false;
+                         }),
+            Result::kLocked);
+  EXPECT_EQ(asks, 2);
+}
+
 TEST(FileLock, ALockFileThatCannotBeMadeFailsWithTheReason) {
   TempDir dir;
   FileLock lock(dir.File("missing/exports.lock"));
   std::string error;
   EXPECT_EQ(lock.TryLock(&error), Result::kFailed);
-#ifdef _WIN32
-  EXPECT_FALSE(error.empty());
-#else
-  EXPECT_EQ(error, "No such file or directory");
-#endif
+  // Which file, what is wrong and what to do, with the system's words.
+  EXPECT_EQ(GbkToUtf8Lossy(error.substr(0, error.find(Gbk("（系统提示：")))),
+            "找不到 " + dir.File("missing/exports.lock") + "：请确认它和它所在的各级文件夹都存在");
+  EXPECT_FALSE(SystemWords(error).empty());
+  EXPECT_NE(SystemWords(error), error);
 }
 
 }  // namespace

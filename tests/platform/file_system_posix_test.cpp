@@ -1,11 +1,14 @@
-// What only the POSIX file system has: permissions and the C library's error texts.
+// What only the POSIX file system has: permissions and which path the C library's errors name.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include <cerrno>
+
 #include "platform/file_system.h"
+#include "platform/system_error.h"
 #include "temp_dir.h"
 
 namespace kelvane {
@@ -27,17 +30,24 @@ class ScopedUmask {
   mode_t saved;
 };
 
-TEST(WriteFileDurablyPosix, ErrorsAreTheSystemsOwnWords) {
+TEST(WriteFileDurablyPosix, ErrorsNameThePathAndKeepTheSystemsOwnWords) {
   TempDir dir;
   std::string error;
-  EXPECT_FALSE(WriteFileDurably(dir.File("missing"), "a.xml", "x", &error));
-  EXPECT_EQ(error, "No such file or directory");
+  const std::string missing = dir.File("missing");
+  const std::string notFound = SystemFailureText(ENOENT, missing);
+  EXPECT_FALSE(WriteFileDurably(missing, "a.xml", "x", &error));
+  EXPECT_EQ(error, notFound);
+  EXPECT_EQ(SystemWords(error), DescribeSystemError(ENOENT).detail);
   for (const char* name : {"", ".", "..", "sub/a.xml"}) {
     EXPECT_FALSE(WriteFileWithoutDirectoryFlush(dir.Path(), name, "x", &error)) << name;
-    EXPECT_EQ(error, "Invalid argument") << name;
+    EXPECT_EQ(error, SystemFailureText(EINVAL, dir.Path() + "/" + name)) << name;
   }
-  EXPECT_FALSE(FlushDirectory(dir.File("missing"), &error));
-  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_FALSE(FlushDirectory(missing, &error));
+  EXPECT_EQ(error, notFound);
+  // A file where the folder should be.
+  dir.Write("file", "");
+  EXPECT_FALSE(WriteFileDurably(dir.File("file"), "a.xml", "x", &error));
+  EXPECT_EQ(error, SystemFailureText(ENOTDIR, dir.File("file")));
 }
 
 TEST(WriteFileDurablyPosix, NewFileGetsTheDefaultLessTheUmask) {

@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include "platform/code_page.h"
 #include "temp_dir.h"
 #include "uplog/create_upload_log.h"
+#include "uplog/sqlite_connection.h"
 
 namespace kelvane {
 namespace {
@@ -279,7 +284,7 @@ struct BrokenFile {
   const char* name;
   std::optional<std::string> bytes;  // nothing: no file at all
   const char* sql;                   // run on the file after writing the bytes
-  const char* reason;
+  std::string reason;                // UTF-8; "@" stands for the file
 };
 
 class UploadLogBrokenFileTest : public ::testing::TestWithParam<BrokenFile> {};
@@ -296,21 +301,28 @@ TEST_P(UploadLogBrokenFileTest, EveryOperationFailsWithTheReasonAndTouchesNothin
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   const auto before = contents();
+  // The reason names the file; "@" stands for it in the cases.
+  std::string reason = GetParam().reason;
+  reason.replace(reason.find('@'), 1, path);
+  auto utf8 = [](const std::string& gbk) { return GbkToUtf8Lossy(gbk); };
 
   std::string upTime = "kept", upSeq = "kept", error;
   EXPECT_EQ(log.FindEntry("3200121140", "00000001", "00", upTime, upSeq, &error),
             LogLookup::kFailed);
-  EXPECT_EQ(error, GetParam().reason);
+  EXPECT_EQ(utf8(error), reason);
   EXPECT_EQ(upTime, "kept");
   EXPECT_EQ(upSeq, "kept");
   error.clear();
   EXPECT_FALSE(log.RecordExport("3200121140", "00000001", "00", "01", &error));
-  EXPECT_EQ(error, GetParam().reason);
+  EXPECT_EQ(utf8(error), reason);
   bool called = false;
   error.clear();
   EXPECT_FALSE(log.ListEntries(
       "", "", [&](const LogEntry&) { called = true; }, &error));
-  EXPECT_EQ(error, GetParam().reason);
+  EXPECT_EQ(utf8(error), reason);
+  error.clear();
+  EXPECT_FALSE(log.Check(&error));
+  EXPECT_EQ(utf8(error), reason);
   EXPECT_FALSE(log.ListEntries("3200121140", "00000001", [&](const LogEntry&) { called = true; }));
   EXPECT_FALSE(called);
 
@@ -320,18 +332,76 @@ TEST_P(UploadLogBrokenFileTest, EveryOperationFailsWithTheReasonAndTouchesNothin
       << "no journal or other file is left beside the log";
 }
 
+constexpr char kReplaceAdvice[] = "：请把它移到别处保存，再运行 kelvane-cli init 建立新的上传日志";
+
 INSTANTIATE_TEST_SUITE_P(
     Files, UploadLogBrokenFileTest,
-    ::testing::Values(
-        BrokenFile{"Missing", std::nullopt, nullptr, "unable to open database file"},
-        BrokenFile{"NotADatabase", std::string(4096, 'x'), nullptr, "file is not a database"},
-        BrokenFile{"EmptyFile", std::string(), nullptr, "no such table: Uplog"},
-        BrokenFile{"NoTable", std::nullopt, "CREATE TABLE Other (FPDM TEXT)",
-                   "no such table: Uplog"},
-        BrokenFile{"ColumnMissing", std::nullopt,
-                   "CREATE TABLE Uplog (FPDM TEXT, FPHM TEXT, UpTime TEXT, UpSeq TEXT)",
-                   "no such column: FPState"}),
+    ::testing::Values(BrokenFile{"Missing", std::nullopt, nullptr,
+                                 "找不到上传日志 @：请运行 kelvane-cli init 建立它"
+                                 "（数据库提示：unable to open database file）"},
+                      BrokenFile{"NotADatabase", std::string(4096, 'x'), nullptr,
+                                 std::string("@ 不是可以使用的上传日志（它不是数据库或已损坏）") +
+                                     kReplaceAdvice + "（数据库提示：file is not a database）"},
+                      BrokenFile{"EmptyFile", std::string(), nullptr,
+                                 std::string("@ 中没有上传日志的 Uplog 表或它的栏目") +
+                                     kReplaceAdvice + "（数据库提示：no such table: Uplog）"},
+                      BrokenFile{"NoTable", std::nullopt, "CREATE TABLE Other (FPDM TEXT)",
+                                 std::string("@ 中没有上传日志的 Uplog 表或它的栏目") +
+                                     kReplaceAdvice + "（数据库提示：no such table: Uplog）"},
+                      BrokenFile{
+                          "ColumnMissing", std::nullopt,
+                          "CREATE TABLE Uplog (FPDM TEXT, FPHM TEXT, UpTime TEXT, UpSeq TEXT)",
+                          std::string("@ 中没有上传日志的 Uplog 表或它的栏目") + kReplaceAdvice +
+                              "（数据库提示：no such column: FPState）"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(EngineFailureText, SaysWhatIsWrongWithTheLogAndWhatToDo) {
+  struct Case {
+    int code;
+    int systemCode;
+    const char* words;
+    const char* said;  // UTF-8; "@" stands for the file
+  };
+#ifdef _WIN32
+  constexpr int kNoPermission = ERROR_ACCESS_DENIED;
+  constexpr int kMissing = ERROR_FILE_NOT_FOUND;
+#else
+  constexpr int kNoPermission = EACCES;
+  constexpr int kMissing = ENOENT;
+#endif
+  const Case cases[] = {
+      {SQLITE_BUSY, 0, "database is locked",
+       "@ 正被另一个程序使用：请等它用完或关闭该程序后再试（系统提示：database is locked）"},
+      {SQLITE_READONLY_DIRECTORY, 0, "attempt to write a readonly database",
+       "没有权限使用 @：请让该用户可以读写它和它所在的文件夹（系统提示：attempt to write"},
+      {SQLITE_FULL, 0, "database or disk is full",
+       "@ 所在的磁盘已满：请腾出磁盘空间后再试（系统提示：database or disk is full）"},
+      {SQLITE_CANTOPEN, kNoPermission, "unable to open database file",
+       "没有权限使用 @：请让该用户可以读写它和它所在的文件夹（系统提示："},
+      {SQLITE_CANTOPEN, kMissing, "unable to open database file",
+       "找不到上传日志 @：请运行 kelvane-cli init 建立它（数据库提示：unable to open database "
+       "file）"},
+      {SQLITE_NOTADB, 0, "file is not a database", "@ 不是可以使用的上传日志"},
+      {SQLITE_CONSTRAINT_TRIGGER, kMissing, "the log refuses writes",
+       "上传日志 @ 无法使用（数据库提示：the log refuses writes）"},
+  };
+  const std::string path = "/srv/kelvane/Uplog.mdb";
+  for (const Case& c : cases) {
+    std::string said = c.said;
+    said.replace(said.find('@'), 1, path);
+    EXPECT_THAT(GbkToUtf8Lossy(EngineFailureText(c.code, c.systemCode, c.words, path)),
+                ::testing::HasSubstr(said))
+        << c.code;
+  }
+}
+
+TEST_F(UploadLogTest, CheckPassesAnEmptyLogAndOneThatHoldsExports) {
+  std::string error = "kept";
+  EXPECT_TRUE(log.Check(&error));
+  EXPECT_EQ(error, "kept");
+  ASSERT_TRUE(log.RecordExport("3200121140", "00000001", "00", "01"));
+  EXPECT_TRUE(log.Check());
+}
 
 TEST_F(UploadLogTest, WaitsForALockHeldByAnotherConnection) {
   RawDb other(log.DatabasePath());
@@ -414,7 +484,8 @@ TEST_F(UploadLogTest, AGroupThatCannotBeRecordedWholeRecordsNothing) {
                                                       {"3200121140", "00000002", "00", "01"},
                                                       {"3200121140", "00000003", "00", "01"}},
                             &error));
-  EXPECT_EQ(error, "the log refuses this row");
+  EXPECT_EQ(GbkToUtf8Lossy(error),
+            "上传日志 " + log.DatabasePath() + " 无法使用（数据库提示：the log refuses this row）");
   EXPECT_EQ(AllRows(log.DatabasePath()), before);
   // The session goes on: a group without the refused row is recorded.
   EXPECT_TRUE(session.RecordExports(

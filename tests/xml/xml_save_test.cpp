@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "memory_file_system.h"
 #include "platform/code_page.h"
+#include "platform/system_error.h"
 #include "xml/xml_document.h"
 
 namespace kelvane {
@@ -100,7 +102,7 @@ TEST_F(SaveToFile, MissingDirectoryGivesTheSystemMessage) {
 #ifdef _WIN32
   EXPECT_FALSE(doc.errorText().empty());  // the system's words, in the system's language
 #else
-  EXPECT_EQ(doc.errorText(), "No such file or directory");
+  EXPECT_EQ(doc.errorText(), DescribeSystemError(ENOENT).detail);
 #endif
 }
 
