@@ -20,8 +20,6 @@ std::string NoticeTitle(Failure failure) {
     case Failure::kPasswordRefused:
     case Failure::kPasswordCancelled:
       return Gbk("自动导出：需要税控盘密码");
-    case Failure::kSettingsUnreadable:
-      return Gbk("自动导出：设置文件无法读取");
     default:
       return {};
   }

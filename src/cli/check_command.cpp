@@ -17,16 +17,15 @@ constexpr char kDesktopProgramName[] = "kelvane";
 }  // namespace
 
 std::string_view CheckCommand::Summary() const {
-  return "check the program directory, device library, disk, settings, log and output folder";
+  return "检查程序目录、设备库、税控盘、设置文件、上传日志和导出文件夹";
 }
 
 std::string_view CheckCommand::Usage() const {
-  return "usage: kelvane-cli check\n"
-         "Prints one line per thing Kelvane needs, each OK or the problem and what to do: the\n"
-         "program directory, the device library (path, width, entry points), whether a disk\n"
-         "answers (its number only: no password is tried), set.ini, the upload log, the output\n"
-         "folder, the autostart entry and whether another Kelvane runs. Changes nothing.\n"
-         "Exit status 0 when all is well, 1 otherwise.\n";
+  return "用法：kelvane-cli check\n"
+         "Kelvane 需要的每一项各显示一行：OK，或者问题和处理办法。依次是程序目录、设备库（路径、\n"
+         "位数、入口）、税控盘是否应答（只问盘号，不试任何密码）、set.ini、上传日志、导出文件夹、\n"
+         "开机自启动项，以及是否另有 Kelvane 在运行。不改动任何东西。\n"
+         "一切正常时退出状态为 0，否则为 1。\n";
 }
 
 int CheckCommand::Run(const std::vector<std::string>& args, const CliEnvironment& env) const {

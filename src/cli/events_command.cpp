@@ -11,15 +11,14 @@
 namespace kelvane {
 
 std::string_view EventsCommand::Summary() const {
-  return "print the event log: starts, ends, mode switches, passes and failures";
+  return "显示事件日志：启动、退出、模式切换、每轮自动导出和失败";
 }
 
 std::string_view EventsCommand::Usage() const {
-  return "usage: kelvane-cli events\n"
-         "Prints the event log kept beside the upload log (Kelvane-events.log and the older\n"
-         "Kelvane-events.log.1), oldest line first: the time, then what happened, in Chinese.\n"
-         "Nothing when there is none yet. A log that cannot be read ends the command with\n"
-         "status 1 and the reason.\n";
+  return "用法：kelvane-cli events\n"
+         "按时间先后显示上传日志旁的事件日志（Kelvane-events.log 和较早的\n"
+         "Kelvane-events.log.1）：每行先是时间，再是发生的事。还没有事件日志时什么也不显示。\n"
+         "事件日志无法读取时说明原因，退出状态为 1。\n";
 }
 
 int EventsCommand::Run(const std::vector<std::string>& args, const CliEnvironment& env) const {

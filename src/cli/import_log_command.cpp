@@ -8,17 +8,14 @@
 namespace kelvane {
 
 std::string_view ImportLogCommand::Summary() const {
-  return "import an Access upload log (Uplog.mdb of an earlier exporter) into the upload log";
+  return "把原导出程序的 Access 上传日志（Uplog.mdb）导入上传日志";
 }
 
 std::string_view ImportLogCommand::Usage() const {
-  return "usage: kelvane-cli import-log FILE [--dry-run]\n"
-         "Imports the Access upload log FILE (for instance the Uplog.mdb of the old\n"
-         "workstation) into the upload log beside the program: one row per invoice, the row\n"
-         "with the highest export sequence winning, so that no sequence already sent is used\n"
-         "again; rows without invoice code or number are passed over. FILE is only read. The\n"
-         "report goes to standard error. --dry-run reports what would be done and writes\n"
-         "nothing.\n";
+  return "用法：kelvane-cli import-log 文件 [--dry-run]\n"
+         "把 Access 上传日志“文件”（例如旧电脑上的 Uplog.mdb）导入程序旁的上传日志：每张发票\n"
+         "一行，保留导出序号最大的一行，已用过的序号不会再用；没有发票代码或号码的行略过。\n"
+         "“文件”只读不写。结果写在标准错误上。--dry-run 只说明会做什么，不写任何东西。\n";
 }
 
 int ImportLogCommand::Run(const std::vector<std::string>& args, const CliEnvironment& env) const {
@@ -26,7 +23,7 @@ int ImportLogCommand::Run(const std::vector<std::string>& args, const CliEnviron
   std::optional<ParsedOptions> options =
       ParseOptions(args, {.flags = {"dry-run"}, .maxArguments = 1}, &error);
   if (!options) return UsageError(env, error);
-  if (options->arguments.empty()) return UsageError(env, "which Access file to import?");
+  if (options->arguments.empty()) return UsageError(env, "请指定要导入的 Access 文件");
   const std::string& file = options->arguments[0];
   const bool dryRun = options->Flag("dry-run");
   AccessImportResult result = ImportAccessLog(file, env.programDir, dryRun);

@@ -40,7 +40,7 @@ bool CanCreateFileIn(const std::string& dir, std::string* errorText) {
   HANDLE file = ::CreateFileW(probe->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    SetWindowsError(errorText, ::GetLastError());
+    SetWindowsError(errorText, ::GetLastError(), dir);
     return false;
   }
   ::CloseHandle(file);

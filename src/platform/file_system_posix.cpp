@@ -164,7 +164,7 @@ NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
 
 bool RemoveFile(const std::string& path, std::string* errorText) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-  SetError(errorText, errno);
+  SetError(errorText, errno, path);
   return false;
 }
 
@@ -185,7 +185,7 @@ bool FlushDirectory(const std::string& dir, std::string* errorText) {
 
 bool RestrictToOwner(const std::string& path, std::string* errorText) {
   if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) == 0) return true;
-  SetError(errorText, errno);
+  SetError(errorText, errno, path);
   return false;
 }
 

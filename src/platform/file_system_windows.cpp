@@ -147,7 +147,7 @@ bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalN
   SECURITY_ATTRIBUTES security{sizeof security, restricted.Descriptor(), FALSE};
   const bool ownerOnly = access == FileAccess::kOwnerOnly;
   if (ownerOnly && restricted.Descriptor() == nullptr) {
-    SetWindowsError(errorText, restricted.Error());
+    SetWindowsError(errorText, restricted.Error(), JoinPath(dir, finalName));
     return false;
   }
   std::wstring tempPath;
@@ -203,13 +203,13 @@ NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
 bool RemoveFile(const std::string& path, std::string* errorText) {
   std::optional<std::wstring> widePath = WidePath(path);
   if (!widePath) {
-    SetWindowsError(errorText, ERROR_INVALID_NAME);
+    SetWindowsError(errorText, ERROR_INVALID_NAME, path);
     return false;
   }
   if (::DeleteFileW(widePath->c_str())) return true;
   const DWORD error = ::GetLastError();
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-  SetWindowsError(errorText, error);
+  SetWindowsError(errorText, error, path);
   return false;
 }
 
@@ -223,7 +223,7 @@ bool FlushDirectory(const std::string& /*dir*/, std::string* /*errorText*/) {
 bool RestrictToOwner(const std::string& path, std::string* errorText) {
   std::string content;
   if (ReadWholeFile(path, &content) != ReadResult::kRead) {
-    SetWindowsError(errorText, ::GetLastError());
+    SetWindowsError(errorText, ::GetLastError(), path);
     return false;
   }
   const PathParts parts = SplitPath(path);

@@ -107,7 +107,7 @@ TEST_F(CliAccessLogTest, ImportLogRefusesWhatItCannotImport) {
     const char* said;
   };
   const Case cases[] = {
-      {{"import-log"}, kExitUsage, "which Access file to import?"},
+      {{"import-log"}, kExitUsage, "请指定要导入的 Access 文件"},
       {{"import-log", "a", "b"}, kExitUsage, ""},
       {{"import-log", ProgramFile("notes.mdb")}, kExitFailure, "它不是 Access 数据库"},
       {{"import-log", ProgramFile("missing.mdb")}, kExitFailure, "它不是 Access 数据库"},

@@ -24,7 +24,8 @@ TEST_F(CliTest, HelpGoesToStandardOutputAndAnEmptyCommandLineIsAUsageError) {
   EXPECT_EQ(Run({}), kExitUsage);
   EXPECT_THAT(out.str(), IsEmpty());
   EXPECT_THAT(err.str(), HasSubstr("用法：kelvane-cli 命令"));
-  for (const char* command : {"query", "export", "auto", "log", "events", "init"}) {
+  for (const char* command :
+       {"query", "export", "auto", "log", "events", "init", "import-log", "check"}) {
     EXPECT_EQ(Run({command, "--help"}), kExitOk) << command;
     EXPECT_THAT(out.str(), HasSubstr(std::string("用法：kelvane-cli ") + command));
     EXPECT_THAT(err.str(), IsEmpty());
@@ -34,7 +35,8 @@ TEST_F(CliTest, HelpGoesToStandardOutputAndAnEmptyCommandLineIsAUsageError) {
 TEST_F(CliTest, HelpIsChineseAndRightForTheSystemItRunsOn) {
   // Three Latin words in a row are an English sentence left behind.
   const std::regex english("[A-Za-z]{2,} [A-Za-z]{2,} [A-Za-z]{2,}");
-  for (const char* command : {"help", "query", "export", "auto", "log", "init"}) {
+  for (const char* command :
+       {"help", "query", "export", "auto", "log", "events", "init", "import-log", "check"}) {
     std::vector<std::string> args = {command};
     if (args[0] != "help") args.push_back("--help");
     EXPECT_EQ(Run(args), kExitOk);
