@@ -45,8 +45,6 @@ class Settings {
   bool WasRefused(const std::string& diskNumber, const std::string& password) const;
   bool RememberRefusal(const std::string& diskNumber, const std::string& password);
 
-  // The file's path, UTF-8.
-  const std::string& Path() const { return path; }
 
  private:
   std::string path;

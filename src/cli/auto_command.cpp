@@ -16,7 +16,7 @@ namespace {
 
 // What a pass that went well did, in one line.
 std::string PassSummary(const Outcome& outcome) {
-  return Gbk("自动导出完毕：当天有 ") + std::to_string(outcome.listed) + Gbk(" 张发票，本次导出 ") +
+  return Gbk("自动导出完毕：查到 ") + std::to_string(outcome.listed) + Gbk(" 张发票，本次导出 ") +
          std::to_string(outcome.tally.exported) + Gbk(" 张");
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/options.h"
 #include "cli/terminal_ports.h"
+#include "platform/access_database.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "uplog/create_upload_log.h"
@@ -66,6 +67,11 @@ int InitCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
   std::error_code ignored;
   // Never replaced, even when it cannot be used: it may hold the record of every export.
   if (std::filesystem::exists(std::filesystem::symlink_status(FileSystemPath(path), ignored))) {
+    // An earlier exporter's log, which the first command that uses the log takes over.
+    if (IsAccessDatabaseFile(path)) {
+      env.out << "上传日志 " << path << " 是原导出程序的 Access 数据库，保持原样：第一次使用时会接管它。\n";
+      return restricted ? kExitOk : kExitFailure;
+    }
     if (!UploadLog(folder).Check(&error)) {
       messages.Show(
           {Gbk("上传日志 ") + shownPath + Gbk(" 已经存在，但无法使用，未作改动：") + error, {}});

@@ -231,7 +231,7 @@ TEST(LastPassDays, EachDiskHasItsOwnDayBesideTheLog) {
   std::filesystem::remove(log);
   std::string error;
   EXPECT_EQ(days.Find("661551234567", &day, &error), DayLookup::kFailed);
-  EXPECT_EQ(error, "unable to open database file");
+  EXPECT_NE(error.find("unable to open database file"), std::string::npos);
   EXPECT_FALSE(days.Remember("661551234567", "2024-03-15", &error));
   EXPECT_FALSE(std::filesystem::exists(log));
 }

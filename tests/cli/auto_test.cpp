@@ -44,7 +44,7 @@ class CliAutoTest : public CliTest {
 
 TEST_F(CliAutoTest, OncePassExportsTheInvoicesOfTheDayKeepsTheStoredModeAndSaysWhatItDid) {
   EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
-  EXPECT_EQ(err.str(), "kelvane-cli: 自动导出完毕：当天有 2 张发票，本次导出 2 张\n");
+  EXPECT_EQ(err.str(), "kelvane-cli: 自动导出完毕：查到 2 张发票，本次导出 2 张\n");
   EXPECT_THAT(out.str(), IsEmpty());
   EXPECT_THAT(ExportFiles(),
               ElementsAre(HasSubstr("_00000001_01.xml"), HasSubstr("_00000002_01.xml")));
@@ -52,7 +52,7 @@ TEST_F(CliAutoTest, OncePassExportsTheInvoicesOfTheDayKeepsTheStoredModeAndSaysW
 
   // The log holds them in their states now.
   EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
-  EXPECT_EQ(err.str(), "kelvane-cli: 自动导出完毕：当天有 2 张发票，本次导出 0 张\n");
+  EXPECT_EQ(err.str(), "kelvane-cli: 自动导出完毕：查到 2 张发票，本次导出 0 张\n");
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
 }
 
@@ -61,7 +61,7 @@ TEST_F(CliAutoTest, APassAfterDaysWithoutOneExportsTheirInvoicesAndSaysSo) {
   stand.WriteInvoices({Invoice("00000011", "00", "20240313")});
   clock = [] { return LocalTime{2024, 3, 13, 23, 57, 0}; };
   EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
-  EXPECT_THAT(err.str(), IsEmpty());
+  EXPECT_EQ(err.str(), "kelvane-cli: 自动导出完毕：查到 1 张发票，本次导出 1 张\n");
 
   stand.WriteInvoices({Invoice("00000011", "00", "20240313"), Invoice("00000012", "00", "20240313"),
                        Invoice("00000013", "00", "20240314"),
@@ -70,7 +70,8 @@ TEST_F(CliAutoTest, APassAfterDaysWithoutOneExportsTheirInvoicesAndSaysSo) {
   clock = [] { return LocalTime{2024, 3, 16, 9, 0, 0}; };
   EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
   EXPECT_EQ(err.str(),
-            "kelvane-cli: 补导出 3 张之前日期的发票：2024-03-13、2024-03-14、2024-03-15\n");
+            "kelvane-cli: 补导出 3 张之前日期的发票：2024-03-13、2024-03-14、2024-03-15\n"
+            "kelvane-cli: 自动导出完毕：查到 5 张发票，本次导出 4 张\n");
   EXPECT_THAT(ExportFiles(),
               ElementsAre(HasSubstr("_00000011_01.xml"), HasSubstr("_00000012_01.xml"),
                           HasSubstr("_00000013_01.xml"), HasSubstr("_00000014_01.xml"),
@@ -79,7 +80,7 @@ TEST_F(CliAutoTest, APassAfterDaysWithoutOneExportsTheirInvoicesAndSaysSo) {
   // The day is caught up: later passes say nothing of earlier days.
   clock = [] { return LocalTime{2024, 3, 16, 9, 3, 0}; };
   EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
-  EXPECT_THAT(err.str(), IsEmpty());
+  EXPECT_EQ(err.str(), "kelvane-cli: 自动导出完毕：查到 1 张发票，本次导出 0 张\n");
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(5));
 }
 
@@ -90,7 +91,7 @@ TEST_F(CliAutoTest, PasswordRequestOfThePassIsAnsweredAtThePrompt) {
             "提示: 设置文件中保存的税控盘密码不正确。；税控盘密码认证失败。；"
             "税控盘的回答：4，还可尝试至少4次。\n"
             "税控盘编号：661551234567\n税控盘密码：\n"
-            "kelvane-cli: 自动导出完毕：当天有 2 张发票，本次导出 2 张\n");
+            "kelvane-cli: 自动导出完毕：查到 2 张发票，本次导出 2 张\n");
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
   EXPECT_THAT(stand.Program().ReadText("set.ini"), HasSubstr("661551234567=47104710"));
 }

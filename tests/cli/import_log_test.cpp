@@ -26,6 +26,7 @@ std::string AccessFixture(const std::string& name) { return TestDataFile("access
 class CliAccessLogTest : public CliTest {
  protected:
   CliAccessLogTest() {
+    stopRequested = [] { return false; };
     // Invoices the Access fixtures hold: 00123456 logged last as "02", now "00" on the disk;
     // 00123457 logged in its state "01" with sequence 02.
     auto first = Invoice("00123456", "00", "20240502");

@@ -468,6 +468,7 @@ TEST_F(CliTest, InitKeepsTheSettingsFromOtherUsers) {
   EXPECT_EQ(std::filesystem::status(settings).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
+}
 
 struct EmptyCase {
   std::vector<std::string> args;

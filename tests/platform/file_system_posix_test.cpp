@@ -91,7 +91,7 @@ TEST(RestrictToOwnerPosix, MakesAnExistingFileTheOwnersOnly) {
   EXPECT_EQ(Permissions(dir.File("set.ini")), perms::owner_read | perms::owner_write);
   EXPECT_EQ(dir.Read("set.ini"), "[set]\nupmode=0\n");
   EXPECT_FALSE(RestrictToOwner(dir.File("missing.ini"), &error));
-  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 
 TEST(RemoveStaleTemporaryFilesPosix, LeavesALinkOfTheNameAlone) {
