@@ -45,7 +45,6 @@ class Settings {
   bool WasRefused(const std::string& diskNumber, const std::string& password) const;
   bool RememberRefusal(const std::string& diskNumber, const std::string& password);
 
-
  private:
   std::string path;
   // What this run knows beyond the file; the worker reads it while the dialog writes it.

@@ -62,14 +62,16 @@ int InitCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
   const bool restricted = RestrictSettings(dir, env, messages);
   const std::string path = NativeSeparators(JoinPath(dir, kUploadLogFileName));
   // The log's own folder, ending with its separator, as the program directory does.
-  const std::string folder = path.substr(0, path.size() - std::string_view(kUploadLogFileName).size());
+  const std::string folder =
+      path.substr(0, path.size() - std::string_view(kUploadLogFileName).size());
   const std::string shownPath = Utf8ToGbk(path).value_or(path);
   std::error_code ignored;
   // Never replaced, even when it cannot be used: it may hold the record of every export.
   if (std::filesystem::exists(std::filesystem::symlink_status(FileSystemPath(path), ignored))) {
     // An earlier exporter's log, which the first command that uses the log takes over.
     if (IsAccessDatabaseFile(path)) {
-      env.out << "上传日志 " << path << " 是原导出程序的 Access 数据库，保持原样：第一次使用时会接管它。\n";
+      env.out << "上传日志 " << path
+              << " 是原导出程序的 Access 数据库，保持原样：第一次使用时会接管它。\n";
       return restricted ? kExitOk : kExitFailure;
     }
     if (!UploadLog(folder).Check(&error)) {

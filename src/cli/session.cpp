@@ -3,8 +3,8 @@
 #include <thread>
 #include <utility>
 
-#include "app/program_identity.h"
 #include "app/catch_up.h"
+#include "app/program_identity.h"
 #include "platform/code_page.h"
 #include "platform/manual_reset_event.h"
 #include "platform/termination_signal.h"

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "app/log_takeover.h"
 #include "gui/instance_channel.h"
 #include "gui/main_dialog.h"
 #include "gui/message_boxes.h"
-#include "app/log_takeover.h"
 #include "platform/autostart.h"
 #include "platform/code_page.h"
 #include "platform/instance_lock.h"

@@ -23,8 +23,8 @@ constexpr const wchar_t* kDriverNames[] = {L"Microsoft Access Driver (*.mdb)",
 using WineUnixFileName = char* (*)(const wchar_t*);
 WineUnixFileName WineToUnix() {
   HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-  return kernel ? reinterpret_cast<WineUnixFileName>(reinterpret_cast<void*>(
-                      ::GetProcAddress(kernel, "wine_get_unix_file_name")))
+  return kernel ? reinterpret_cast<WineUnixFileName>(
+                      reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_unix_file_name")))
                 : nullptr;
 }
 

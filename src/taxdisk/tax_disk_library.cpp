@@ -5,9 +5,9 @@
 #include <span>
 
 #include "platform/code_page.h"
+#include "platform/file_lock.h"
 #include "platform/foreign_call.h"
 #include "taxdisk/library_diagnosis.h"
-#include "platform/file_lock.h"
 
 namespace kelvane {
 namespace {

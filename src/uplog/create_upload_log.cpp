@@ -5,8 +5,8 @@
 #include <random>
 #include <system_error>
 
-#include "platform/file_system.h"
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "platform/system_error.h"
 #include "uplog/sqlite_connection.h"
 

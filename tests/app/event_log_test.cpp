@@ -71,7 +71,8 @@ TEST_F(EventLogTest, TheTrayShowsTheLastLinesAndWhereTheRestIs) {
   EXPECT_TRUE(shown.text.starts_with(Gbk("2026-12-13 09:03:07 自动导出：第15\n")));
   EXPECT_TRUE(shown.text.ends_with(Gbk("自动导出：第44\n\n") + where));
 
-  std::filesystem::create_directory(FileSystemPath(dir.File(std::string(kEventLogFileName) + ".1")));
+  std::filesystem::create_directory(
+      FileSystemPath(dir.File(std::string(kEventLogFileName) + ".1")));
   const MessageBoxText failed = EventLogExcerpt(EventLogPath(dir.Dir()));
   EXPECT_TRUE(failed.warning);
   EXPECT_EQ(failed.text, Gbk("事件日志无法读取：") + EventLogPath(dir.Dir()) + ".1");

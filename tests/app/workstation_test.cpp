@@ -279,10 +279,11 @@ TEST_F(WorkstationQueryTest, AWrongStoredPasswordIsAskedForAndTheAnswerStored) {
 TEST_F(WorkstationQueryTest, AnUnreadableSettingsFileStopsTheQueryBeforeAnyPasswordIsSent) {
   stand.WriteDisk("autoStartDate=20240301\npassword=12345678\n");
   std::filesystem::create_directory(FileSystemPath(stand.Program().File("set.ini")));
-  const std::string text = "设置文件无法读取：" + stand.Program().File("set.ini") +
-                           "\n为免耗尽税控盘的密码尝试次数，没有向税控盘发送任何密码。\n"
-                           "请让管理员恢复这个文件的读写权限（它可能是以管理员身份运行本程序时留下的），"
-                           "然后重试。";
+  const std::string text =
+      "设置文件无法读取：" + stand.Program().File("set.ini") +
+      "\n为免耗尽税控盘的密码尝试次数，没有向税控盘发送任何密码。\n"
+      "请让管理员恢复这个文件的读写权限（它可能是以管理员身份运行本程序时留下的），"
+      "然后重试。";
   Outcome manual = workstation.InvoiceQuery(InvoiceSelection::ByDate("20240301", kToday));
   EXPECT_EQ(manual.failure, Failure::kSettingsUnreadable);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message(text.c_str(), "提示")});

@@ -413,12 +413,11 @@ TEST_F(CliTest, InitCreatesTheLogOnlyWhereThereIsNone) {
   const Case cases[] = {
       {"program directory", "", "", kExitOk, "已建立空的上传日志 ", "Uplog.mdb;"},
       {"ascii folder", "logs", "", kExitOk, "已建立空的上传日志 ", "Uplog.mdb;"},
-      {"chinese folder", "开票软件 日志", "", kExitOk, "已建立空的上传日志 ",
-       "Uplog.mdb;"},
+      {"chinese folder", "开票软件 日志", "", kExitOk, "已建立空的上传日志 ", "Uplog.mdb;"},
       {"kept log", "开票软件", "file", kExitFailure, "kelvane-cli: 上传日志 ", "Uplog.mdb;"},
       {"folder in the way", "开票软件", "folder", kExitFailure, "kelvane-cli: ", "Uplog.mdb;"},
-      {"missing folder", "缺少/的目录", "", kExitFailure,
-       "kelvane-cli: 无法建立上传日志 ", "missing"},
+      {"missing folder", "缺少/的目录", "", kExitFailure, "kelvane-cli: 无法建立上传日志 ",
+       "missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

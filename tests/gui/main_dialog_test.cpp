@@ -135,7 +135,8 @@ class MainDialogTest : public testing::Test {
   std::set<std::string> Exported() const {
     std::set<std::string> files;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(FileSystemPath(output.Path()), error)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(FileSystemPath(output.Path()), error)) {
       std::string name = entry.path().stem().string();
       const size_t sequence = name.rfind('_');
       files.insert(name.substr(name.rfind('_', sequence - 1) + 1));
