@@ -69,13 +69,10 @@ inline std::string Listing(const std::string& dir) {
 // A fresh directory of its own, removed with everything in it when the object goes.
 class TempDir {
  public:
-  // Under the system's temporary directory ($TMPDIR, else /tmp); on Windows in a folder of a
-  // Chinese name there, as the folders of a dealer's workstation may be named.
-#ifdef _WIN32
-  TempDir() : TempDir(std::filesystem::temp_directory_path() / L"开票软件测试") {}
-#else
+  // Under the system's temporary directory ($TMPDIR, else /tmp). The tests that are about
+  // folders of Chinese names make them below it; the Windows suites' program directory and
+  // Wine prefix bear such names throughout.
   TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
-#endif
   // Under `parent`, which is made when it is not there.
   explicit TempDir(const std::filesystem::path& parent) {
     std::random_device random;
