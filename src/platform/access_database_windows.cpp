@@ -36,6 +36,18 @@ std::optional<std::string> HostPath(WineUnixFileName toUnix, const std::wstring&
   return hostPath;
 }
 
+// The narrow call by its plain name, which Wine's odbc32 has (not SQLDriverConnectA); the
+// system's header makes that name the wide call in a program built for UTF-16.
+#pragma push_macro("SQLDriverConnect")
+#undef SQLDriverConnect
+SQLRETURN ConnectNarrow(SQLHDBC connection, std::string text) {
+  SQLCHAR out[1024];
+  SQLSMALLINT outLength = 0;
+  return SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                          out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+}
+#pragma pop_macro("SQLDriverConnect")
+
 }  // namespace
 
 SQLRETURN ConnectToAccessFile(Handle& connection, const std::string& path, bool* noDriver) {
@@ -53,11 +65,8 @@ SQLRETURN ConnectToAccessFile(Handle& connection, const std::string& path, bool*
       // The narrow call, whose bytes unixODBC passes on as they are (UTF-8, as the host's
       // names are): its wide call cuts each character of a name that is not ASCII to a byte.
       std::optional<std::string> driver = WideToUtf8(name);
-      std::string text = "Driver={" + driver.value_or("") + "};DBQ=" + *hostPath + ";";
-      SQLCHAR out[1024];
-      SQLSMALLINT outLength = 0;
-      rc = SQLDriverConnectA(connection.Get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                             SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+      rc = ConnectNarrow(connection.Get(),
+                         "Driver={" + driver.value_or("") + "};DBQ=" + *hostPath + ";");
     } else {
       std::wstring text = std::wstring(L"Driver={") + name + L"};DBQ=" + *widePath + L";";
       SQLWCHAR out[1024];

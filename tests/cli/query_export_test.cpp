@@ -461,7 +461,7 @@ TEST_F(CliTest, InitKeepsTheSettingsFromOtherUsers) {
                                              std::filesystem::perms::others_read);
 #endif
   EXPECT_EQ(Run({"init"}), kExitOk);
-  EXPECT_THAT(out.str(), HasSubstr("已将设置文件 " + settings + " 设为"));
+  EXPECT_THAT(out.str(), HasSubstr("已将设置文件 " + NativeSeparators(settings) + " 设为"));
   EXPECT_EQ(stand.Program().Read("set.ini"), "[set]\r\nupmode=0\r\n661551234567=47104710\r\n");
 #ifndef _WIN32
   EXPECT_EQ(std::filesystem::status(settings).permissions(),
@@ -551,7 +551,7 @@ class CliInitTest : public CliTest, public ::testing::WithParamInterface<InitCas
 
 TEST_P(CliInitTest, CreatesTheLogOnlyWhereThereIsNoneAndNeverReplacesOne) {
   TempDir other;
-  const std::string log = other.File("Uplog.mdb");
+  const std::string log = NativeSeparators(other.File("Uplog.mdb"));
   if (GetParam().existing) other.Write("Uplog.mdb", *GetParam().existing);
   std::string said = GetParam().said;
   for (size_t at; (at = said.find('@')) != std::string::npos;) said.replace(at, 1, log);
