@@ -25,8 +25,9 @@ constexpr int kRuns = 20;
 #else
 constexpr int kRuns = 40;
 #endif
-// Longer than a whole take-over, so that some runs end before the kill.
-constexpr std::chrono::microseconds kLongestRun{300000};
+// About as long as a whole take-over on an idle machine, so that many runs are cut short and
+// some end before the kill.
+constexpr std::chrono::microseconds kLongestRun{100000};
 
 TEST(ImportCrash, AKillLeavesTheAccessLogOrTheWholeNewLogAndTheNextStartFinishes) {
   const std::string original = ReadFile(TestDataFile("access-uplog/uplog_jet4.mdb"));
