@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/file_system_detail.h"
+
 #ifdef _WIN32
 #include "platform/wide_text.h"
 #endif
@@ -119,6 +121,24 @@ bool IsTemporaryFileName(std::string_view name, unsigned long* processId) {
   if (!TakeNumber(&name, &number) || !name.empty()) return false;
   if (processId != nullptr) *processId = owner;
   return true;
+}
+
+bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
+                                    std::string_view bytes, std::string* errorText,
+                                    FileAccess access) {
+  return file_system_detail::WriteThroughTemporaryFile(dir, finalName, bytes, errorText, access,
+                                                       true, nullptr);
+}
+
+NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
+                                                const std::string& finalName,
+                                                std::string_view bytes, std::string* errorText) {
+  bool nameTaken = false;
+  if (file_system_detail::WriteThroughTemporaryFile(dir, finalName, bytes, errorText,
+                                                    FileAccess::kKeep, false, &nameTaken)) {
+    return NewFileResult::kWritten;
+  }
+  return nameTaken ? NewFileResult::kNameTaken : NewFileResult::kFailed;
 }
 
 bool WriteFileDurably(const std::string& dir, const std::string& finalName, std::string_view bytes,

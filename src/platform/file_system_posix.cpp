@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/file_system.h"
+#include "platform/file_system_detail.h"
 #include "platform/system_error.h"
 
 namespace kelvane {
@@ -97,8 +98,10 @@ bool RenameWithoutReplacing(const char* from, const char* to) {
   return true;
 }
 
-// The durable write of both kinds: `replace` says whether a file of the final name may be
-// replaced; `nameTaken` is set when it was not, for that reason.
+}  // namespace
+
+namespace file_system_detail {
+
 bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalName,
                                std::string_view bytes, std::string* errorText, FileAccess access,
                                bool replace, bool* nameTaken) {
@@ -143,24 +146,7 @@ bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalN
   return true;
 }
 
-}  // namespace
-
-bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
-                                    std::string_view bytes, std::string* errorText,
-                                    FileAccess access) {
-  return WriteThroughTemporaryFile(dir, finalName, bytes, errorText, access, true, nullptr);
-}
-
-NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
-                                                const std::string& finalName,
-                                                std::string_view bytes, std::string* errorText) {
-  bool nameTaken = false;
-  if (WriteThroughTemporaryFile(dir, finalName, bytes, errorText, FileAccess::kKeep, false,
-                                &nameTaken)) {
-    return NewFileResult::kWritten;
-  }
-  return nameTaken ? NewFileResult::kNameTaken : NewFileResult::kFailed;
-}
+}  // namespace file_system_detail
 
 bool RemoveFile(const std::string& path, std::string* errorText) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;

@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "platform/file_system.h"
+#include "platform/file_system_detail.h"
 #include "platform/wide_text.h"
 #include "platform/windows_support.h"
 
@@ -125,10 +126,10 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   return result;
 }
 
-namespace {
+namespace {}  // namespace
 
-// The durable write of both kinds: `replace` says whether a file of the final name may be
-// replaced; `nameTaken` is set when it was not, for that reason.
+namespace file_system_detail {
+
 bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalName,
                                std::string_view bytes, std::string* errorText, FileAccess access,
                                bool replace, bool* nameTaken) {
@@ -181,24 +182,7 @@ bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalN
   return true;
 }
 
-}  // namespace
-
-bool WriteFileWithoutDirectoryFlush(const std::string& dir, const std::string& finalName,
-                                    std::string_view bytes, std::string* errorText,
-                                    FileAccess access) {
-  return WriteThroughTemporaryFile(dir, finalName, bytes, errorText, access, true, nullptr);
-}
-
-NewFileResult WriteNewFileWithoutDirectoryFlush(const std::string& dir,
-                                                const std::string& finalName,
-                                                std::string_view bytes, std::string* errorText) {
-  bool nameTaken = false;
-  if (WriteThroughTemporaryFile(dir, finalName, bytes, errorText, FileAccess::kKeep, false,
-                                &nameTaken)) {
-    return NewFileResult::kWritten;
-  }
-  return nameTaken ? NewFileResult::kNameTaken : NewFileResult::kFailed;
-}
+}  // namespace file_system_detail
 
 bool RemoveFile(const std::string& path, std::string* errorText) {
   std::optional<std::wstring> widePath = WidePath(path);

@@ -46,7 +46,7 @@ class WorkstationQueryTest : public testing::Test {
     return text.substr(0, text.find("[RefusedPassword]"));
   }
   // The wrong passwords the stand-in has counted since the last right one.
-  std::string DiskFailures() const { return ReadFile(stand.DiskDir() + "/state.ini"); }
+  std::string DiskFailures() const { return ReadFile(stand.Disk().File("state.ini")); }
 
   StandInDisk stand;
   RecordingListView view;

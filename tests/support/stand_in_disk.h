@@ -37,9 +37,7 @@ class StandInDisk {
 
   std::string ProgramDir() const { return program.Dir(); }
   const TempDir& Program() const { return program; }
-  // The disk's directory, which the library reads.
-  const std::string& DiskDir() const { return disk.Path(); }
-  // The disk directory, where the library keeps its state.ini.
+  // The disk's directory, which the library reads and where it keeps its state.ini.
   const TempDir& Disk() const { return disk; }
 
   // disk.ini: the number, then `lines` (UTF-8 "key=value" lines of section [disk]).
