@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check passes on the tree as it is and fails, naming the include, on each arrow
 # planted against the table: a module above its layer, an operating-system header outside
-# the platform layer, Qt outside the desktop program, a module the table does not know.
+# the platform layer, Qt outside the desktop program, a module the table does not know; and
+# on a table that allows what no include uses.
 set -euo pipefail
 project=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
@@ -11,7 +12,7 @@ fresh_copy() {
   rm -rf "$scratch/tree"
   mkdir -p "$scratch/tree"
   cp "$project/ARCHITECTURE.md" "$scratch/tree/"
-  cp -r "$project/src" "$scratch/tree/"
+  cp -r "$project/src" "$project/zentrik" "$scratch/tree/"
 }
 
 failed=0
@@ -28,6 +29,7 @@ cases=(
   'src/export/auto_export.cpp|#include <QString>|export may not include <QString>'
   'src/cli/cli.cpp|#include <windows.h>|cli may not include <windows.h>'
   'src/extra/extra.cpp|#include "platform/paths.h"|src/extra: a module that the layer table does not name'
+  'zentrik/zentrik.cpp|#include <windows.h>|zentrik may not include <windows.h>'
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r file line expected <<<"$entry"
@@ -40,4 +42,12 @@ for entry in "${cases[@]}"; do
     echo "FAIL: '$line' in $file: expected '$expected', got:"; cat "$scratch/out"; failed=1
   fi
 done
+# An allowance that no include uses: the table must say exactly what each module includes.
+fresh_copy
+sed -i 's/^| `xml` | platform |/| `xml` | platform, taxdisk |/' "$scratch/tree/ARCHITECTURE.md"
+if bash "$project/scripts/check-layers" "$scratch/tree" >"$scratch/out" 2>&1; then
+  echo "FAIL: a table letting xml include taxdisk passed the check"; failed=1
+elif ! grep -qF "src/xml: the layer table lets xml include taxdisk, which it never does" "$scratch/out"; then
+  echo "FAIL: the unused allowance was not named:"; cat "$scratch/out"; failed=1
+fi
 exit $failed
