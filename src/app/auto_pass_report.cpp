@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/catch_up.h"
+#include "export/altered_fields.h"
 #include "platform/code_page.h"
 
 namespace kelvane {
@@ -90,6 +91,15 @@ AutoPassTexts DescribeAutoPass(const Outcome& outcome, const LocalTime& ended) {
   if (!outcome.Succeeded() && !why.empty()) report.status += "\n" + why;
   report.noticeTitle = NoticeTitle(outcome.failure);
   if (!report.noticeTitle.empty()) report.noticeText = why.empty() ? report.status : why;
+  // The files went out, but what they say of an invoice may differ from the disk's record.
+  if (std::string altered = AlteredFieldsText(outcome.tally.altered); !altered.empty()) {
+    if (report.noticeTitle.empty()) {
+      report.noticeTitle = Gbk("自动导出：请核对发票内容");
+      report.noticeText = std::move(altered);
+    } else {
+      report.noticeText += "\n" + altered;
+    }
+  }
   return report;
 }
 

@@ -2,7 +2,8 @@
 
 // What the notification area tells of an automatic pass: a status for the icon's tip after
 // every pass, and a warning only after a pass that the clerk has to do something about (a
-// file not written, the upload log unusable, the disk's password not given). A pass that went
+// file not written, the upload log unusable, the disk's password not given, a file written
+// with fields that lost bytes). A pass that went
 // well, or failed in a way the next pass may well get past, raises nothing. Both desktop
 // front ends show these texts. The status names the invoices of earlier days that a pass
 // exported, with their days.

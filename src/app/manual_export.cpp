@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/ports.h"
+#include "export/altered_fields.h"
 #include "export/export_batch.h"
 #include "platform/code_page.h"
 #include "uplog/upload_log.h"
@@ -48,6 +49,7 @@ MessageBoxText ClosingMessage(const ExportTally& tally, const std::string& outpu
   if (tally.cancelled > 0) {
     text += Gbk("\n因取消，另有") + std::to_string(tally.cancelled) + Gbk("张发票未导出");
   }
+  if (!tally.altered.empty()) text += "\n" + AlteredFieldsText(tally.altered);
   return {std::move(text), Gbk("提示"), tally.exported == 0};
 }
 

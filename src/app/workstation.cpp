@@ -9,6 +9,7 @@
 
 #include "app/auto_pass_report.h"
 #include "app/manual_export.h"
+#include "export/altered_fields.h"
 #include "export/auto_export.h"
 #include "platform/code_page.h"
 #include "taxdisk/device_text.h"
@@ -402,8 +403,10 @@ Outcome Workstation::ExportListed(bool allowRepeat, const BatchControl& control)
     return Report(std::move(locked));
   }
   fileSystem.RemoveStaleTemporaryFiles(exporter.OutputDir());
-  return kelvane::ExportListed(listView, invoiceList, allowRepeat, exporter, uploadLog, messages,
-                               clock, control);
+  Outcome outcome = kelvane::ExportListed(listView, invoiceList, allowRepeat, exporter, uploadLog,
+                                          messages, clock, control);
+  LogAlteredFields(outcome.tally);
+  return outcome;
 }
 
 bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
@@ -512,7 +515,12 @@ void Workstation::ExitProgram() {
 Outcome Workstation::LoggedAutoExportPass() {
   Outcome outcome = AutoExportPass();
   events.Write(AutoPassEventText(outcome));
+  LogAlteredFields(outcome.tally);
   return outcome;
+}
+
+void Workstation::LogAlteredFields(const ExportTally& tally) {
+  if (!tally.altered.empty()) events.Write(AlteredFieldsText(tally.altered));
 }
 
 Workstation::Coverage Workstation::CoverageOf(const std::string& diskNumber,
@@ -601,6 +609,7 @@ Outcome Workstation::Report(Outcome outcome, MessagePort& shown) {
 
 void Workstation::EndExport(const Outcome& outcome,
                             const std::function<void(const Outcome&)>& finished) {
+  LogAlteredFields(outcome.tally);
   if (finished) finished(outcome);
   if (!outcome.message.text.empty()) messages.Show(outcome.message);
 }

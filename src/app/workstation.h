@@ -256,6 +256,8 @@ class Workstation {
   void EndBackgroundTask();
   // AutoExportPass with its outcome in the event log.
   Outcome LoggedAutoExportPass();
+  // Notes in the event log which invoices an export wrote with altered fields, if any.
+  void LogAlteredFields(const ExportTally& tally);
 
   std::string programDir;
   InvoiceListView& listView;

@@ -86,6 +86,7 @@ int AutoCommand::Run(const std::vector<std::string>& args, const CliEnvironment&
         session.RunAwayFromSignals([&station] { return station.SingleAutoExportPass(); });
     station.ExitProgram();
     Session::TellCatchUp(session.Messages(), outcome);
+    Session::TellAlteredFields(session.Messages(), outcome);
     return session.Finish(outcome, PassSummary(outcome));
   }
   {

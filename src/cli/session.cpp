@@ -5,6 +5,7 @@
 
 #include "app/catch_up.h"
 #include "app/program_identity.h"
+#include "export/altered_fields.h"
 #include "platform/code_page.h"
 #include "platform/manual_reset_event.h"
 #include "platform/termination_signal.h"
@@ -22,6 +23,7 @@ WorkstationOptions OnTerminal(WorkstationOptions options, const CliEnvironment& 
   if (!env.outputDir.empty()) options.outputDir = env.outputDir;
   options.autoPassEnded = [&messages](const Outcome& outcome) {
     Session::TellCatchUp(messages, outcome);
+    Session::TellAlteredFields(messages, outcome);
     if (!outcome.Succeeded()) messages.Show(outcome.message);
   };
   options.waitingForOtherExport = [&messages] {
@@ -61,6 +63,11 @@ Outcome Session::SubmitQuery(const QueryForm& form) {
 
 void Session::TellCatchUp(TerminalMessages& messages, const Outcome& outcome) {
   std::string text = CatchUpText(outcome.caughtUp);
+  if (!text.empty()) messages.Show({std::move(text), {}});
+}
+
+void Session::TellAlteredFields(TerminalMessages& messages, const Outcome& outcome) {
+  std::string text = AlteredFieldsText(outcome.tally.altered);
   if (!text.empty()) messages.Show({std::move(text), {}});
 }
 

@@ -45,6 +45,9 @@ class Session {
   // Prints, as a line on the error stream, what an automatic pass exported of earlier days,
   // when it exported any.
   static void TellCatchUp(TerminalMessages& messages, const Outcome& outcome);
+  // Prints, as a line on the error stream, which invoices an automatic pass wrote with
+  // altered fields, when it did.
+  static void TellAlteredFields(TerminalMessages& messages, const Outcome& outcome);
 
  private:
   bool personWatches;

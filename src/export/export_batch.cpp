@@ -57,7 +57,16 @@ LogLookup ExportBatch::AddUnlessLogged(const InvoiceRecord& invoice, bool repeat
 void ExportBatch::Flush() {
   if (queued.empty()) return;
   GroupResult group = exporter.ExportGroup(queued, log, stopRequested);
-  for (const ItemResult& result : group.items) tally.Count(result.result, result.error);
+  for (size_t i = 0; i < group.items.size(); ++i) {
+    const ItemResult& result = group.items[i];
+    tally.Count(result.result, result.error);
+    const bool written =
+        result.result == ExportResult::kExported || result.result == ExportResult::kNotRecorded;
+    if (written && !result.alteredElements.empty()) {
+      const InvoiceRecord& record = *queued[i].record;
+      tally.altered.push_back({record.fpdm, record.fphm, result.alteredElements});
+    }
+  }
   if (group.directoryError) directoryError = group.directoryError;
   if (groupDone) groupDone(queued, group.items);
   queued.clear();

@@ -1,12 +1,11 @@
 #include "export/export_document.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
+#include "export/altered_fields.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "taxdisk/invoice_record.h"
@@ -60,38 +59,33 @@ bool IsBlank(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The name always begins with the fixed prefix, so it can never be "." or ".."; a separator
-// (or a zero byte, which would cut the path short) is what could lead out of the directory.
+// The place of the field that keeps the file's name from being safe, or nothing. The name
+// always begins with the fixed prefix, so it can never be "." or ".."; a separator (or a zero
+// byte, which would cut the path short) in a field is what could lead out of the directory.
 // Each field of the name must be whole GBK text too: a lone lead byte would swallow the "_"
-// after it, and a control byte gives a name that no reader takes whole.
-bool IsSafeFileName(const InvoiceRecord& record, const std::string& fileName) {
-  if (fileName.find_first_of(std::string_view("/\0", 2)) != std::string::npos) return false;
-  // Tabs and line breaks too: the note of pending exports holds the name on one line.
-  for (unsigned char c : fileName) {
-    if (c < 0x20) return false;
+// after it, and a control byte gives a name that no reader takes whole (tabs and line breaks
+// too: the note of pending exports holds the name on one line).
+std::optional<int> UnsafeNameField(const InvoiceRecord& record) {
+  for (int pos : {FieldPos("nsrsbh"), FieldPos("zgswjg_dm"), FieldPos("fpdm"), FieldPos("fphm")}) {
+    const std::string& field = record.Field(pos);
+    const bool separator = field.find_first_of(std::string_view("/\0", 2)) != std::string::npos;
+    const bool control = std::any_of(field.begin(), field.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (separator || control || WellFormedText(field) != field) return pos;
   }
-  for (const std::string* field : {&record.nsrsbh, &record.zgswjg_dm, &record.fpdm, &record.fphm}) {
-    if (WellFormedText(*field) != *field) return false;
-  }
-  return true;
+  return std::nullopt;
+}
+
+// Why an invoice with a field that cannot be part of a file name was not exported.
+std::string UnsafeNameReason(const InvoiceRecord& record, int pos) {
+  return Gbk("发票代码 ") + record.fpdm + Gbk(" 号码 ") + record.fphm + Gbk(" 的") +
+         ExportElementTitle(pos) +
+         Gbk("含有不能用在文件名中的字符（斜杠、控制字符或不是 GBK 文字的字节），没有导出这张发票；"
+             "请核对税控盘里的这张发票，或请技术支持检查税控盘");
 }
 
 // A control byte that XML 1.0 does not allow in text.
 bool IsForbiddenControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
-
-// A byte that may follow a GBK lead byte.
-bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFE); }
-
-// True when a byte 0x80 stands where a character begins: Windows' code page 936 reads it as
-// the euro sign, which GBK readers refuse.
-bool HasEuroByte(std::string_view field) {
-  for (size_t i = 0; i < field.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(field[i]);
-    if (c == 0x80) return true;
-    if (c > 0x80) ++i;
-  }
-  return false;
-}
 
 // True when `bytes` is the export file of `pending`: a whole document holding its code,
 // number and flag.
@@ -109,28 +103,20 @@ bool IsExportFileOf(const std::string& bytes, const PendingExport& pending) {
 }  // namespace
 
 std::string WellFormedText(std::string_view field) {
-  bool highBytes = false;
-  bool controls = false;
-  for (unsigned char c : field) {
-    highBytes |= c >= 0x80;
-    controls |= IsForbiddenControl(c);
-  }
-  // The usual field: plain text, or GBK that the code page takes whole.
-  if (!controls && (!highBytes || (GbkToUtf8(field) && !HasEuroByte(field)))) {
-    return std::string(field);
-  }
   std::string text;
   text.reserve(field.size());
   for (size_t i = 0; i < field.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(field[i]);
     if (c < 0x80) {
       text.push_back(IsForbiddenControl(c) ? ' ' : field[i]);
-    } else if (IsLeadByte(c) && i + 1 < field.size() &&
-               IsTrailByte(static_cast<unsigned char>(field[i + 1])) &&
-               GbkToUtf8(field.substr(i, 2))) {
+    } else if (IsLeadByte(c) && i + 1 < field.size() && IsTrailByte(field[i + 1])) {
+      // Kept whether the code page maps it or not: a rare character of a name may lie in the
+      // user-defined areas, and the tax authority reads the file's bytes, not our converter.
       text.append(field.substr(i, 2));
       ++i;
     }
+    // Anything else is no GBK character and is dropped alone. A lead byte dropped here is
+    // followed by no trail byte, so the byte after it cannot pair with the next character.
   }
   return text;
 }
@@ -174,7 +160,7 @@ std::string ExportFileName(const InvoiceRecord& record, const LocalTime& exportD
   return name.append(newSequence).append(".xml");
 }
 
-std::string BuildExportDocument(const InvoiceRecord& record) {
+std::string BuildExportDocument(const InvoiceRecord& record, std::vector<int>* altered) {
   static const std::string cnName = Gbk("批量信息－机动车销售发票明细信息报文");
   XmlDocument document;
   document.SetText(kHeader);
@@ -187,8 +173,10 @@ std::string BuildExportDocument(const InvoiceRecord& record) {
   document.EnterElement();
   document.AppendElement("jdcxsfpMxxx");
   for (int pos = 0; pos < InvoiceRecord::kFieldCount; ++pos) {
-    document.AppendChildElement(ExportElementName(pos),
-                                WellFormedText(ElementValue(record, pos)).c_str());
+    const char* value = ElementValue(record, pos);
+    const std::string text = WellFormedText(value);
+    if (altered && text != value) altered->push_back(pos);
+    document.AppendChildElement(ExportElementName(pos), text.c_str());
   }
   return document.documentText();
 }
@@ -215,8 +203,8 @@ GroupResult InvoiceExporter::ExportGroup(std::span<const ExportItem> items, LogS
                   ExportFileName(record, exportDate, result.newSequence)};
     if (std::optional<std::string> defect = InvoiceDefect(record)) {
       result.error = std::move(*defect);
-    } else if (!IsSafeFileName(record, pending[i].fileName)) {
-      result.error = std::generic_category().message(EINVAL);
+    } else if (std::optional<int> unsafe = UnsafeNameField(record)) {
+      result.error = UnsafeNameReason(record, *unsafe);
     } else {
       noted.push_back(pending[i]);
     }
@@ -247,10 +235,12 @@ GroupResult InvoiceExporter::ExportGroup(std::span<const ExportItem> items, LogS
     first = false;
     const std::string& fileName = pending[i].fileName;
     // The declaration names GBK, so the bytes held are the bytes of the file.
+    std::vector<int> altered;
     switch (fileSystem.WriteNewFileWithoutDirectoryFlush(
-        outputDir, fileName, BuildExportDocument(*items[i].record), &result.error)) {
+        outputDir, fileName, BuildExportDocument(*items[i].record, &altered), &result.error)) {
       case NewFileResult::kWritten:
         written.push_back(i);
+        result.alteredElements = std::move(altered);
         break;
       case NewFileResult::kNameTaken:
         result.error =

@@ -32,12 +32,12 @@ const char* ExportFlag(const std::string& fpstate);
 // "fpbz" in the place of the state code.
 const char* ExportElementName(int pos);
 
-// `field` as text that a GBK XML document can hold whatever the device handed over: a
-// control byte (0x01-0x1F but tab, line feed and carriage return) becomes a space, and a byte
-// that does not begin a GBK character that the code page knows (a lone lead byte, a lead byte
-// whose pair is invalid, 0x80 (which Windows' code page 936 alone takes for the euro sign),
-// 0xFF) is dropped, the byte after it judged on its own. Valid
-// text comes back unchanged.
+// `field` as text that a GBK XML document can hold whatever the device handed over: every
+// well-formed double-byte character (a lead byte 0x81-0xFE and a trail byte) is kept byte for
+// byte, the user-defined areas and the pairs that the code page does not map included; a
+// control byte (0x01-0x1F but tab, line feed and carriage return) becomes a space; any other
+// byte is no GBK character (a lead byte without its trail byte, 0x80, 0xFF) and is dropped
+// alone, so that what follows it stays as it was. Valid text comes back unchanged.
 std::string WellFormedText(std::string_view field);
 
 // taxML_JDCXSFP_{nsrsbh}_{zgswjg_dm}_{YYYYMMDD}_{fpdm}_{fphm}_{newSequence}.xml, the fields
@@ -47,8 +47,9 @@ std::string ExportFileName(const InvoiceRecord& record, const LocalTime& exportD
 
 // The whole export document for `record`: declaration, comment, taxML with its attributes,
 // the record element and its 44 field elements, each line ended by CR LF. Every value goes
-// in as WellFormedText, so the document is well-formed whatever the fields hold.
-std::string BuildExportDocument(const InvoiceRecord& record);
+// in as WellFormedText, so the document is well-formed whatever the fields hold. `altered`,
+// when given, receives the places of the elements whose value WellFormedText changed.
+std::string BuildExportDocument(const InvoiceRecord& record, std::vector<int>* altered = nullptr);
 
 // How far one export got.
 enum class ExportResult {
@@ -70,6 +71,9 @@ struct ItemResult {
   ExportResult result = ExportResult::kFileNotWritten;
   std::string error;        // why not kExported
   std::string newSequence;  // the sequence in the file's name and the log's row
+  // The places of the file's field elements whose value WellFormedText changed; only for a
+  // file that was written.
+  std::vector<int> alteredElements;
 };
 
 // What became of a group, invoice by invoice.
@@ -102,7 +106,8 @@ class InvoiceExporter {
   // `log`. So an invoice counts as exported only when its file and its row are both durable.
   // Results come in the order of `items`: kFileNotWritten for a record that cannot be an
   // invoice (InvoiceDefect), a name taken, a file that could not be written, or whose name a
-  // field would take out of the directory or holds a byte that WellFormedText would change,
+  // field would take out of the directory or holds a byte that WellFormedText would change
+  // (the reason names the invoice and the field),
   // and for every file of the group when the directory could not be flushed; kNotRecorded
   // for every file written when the rows could not be recorded; kLogUnusable for every
   // invoice when the pending exports could not be noted. `stopRequested`, when given, is

@@ -1,10 +1,13 @@
 #pragma once
 
 // What a batch of exports did, invoice by invoice: written and recorded, passed over, failed
-// with the first failure's reason, or left undone because the upload log could not be used.
+// with the first failure's reason, or left undone because the upload log could not be used;
+// and which files were written with altered fields.
 
 #include <string>
+#include <vector>
 
+#include "export/altered_fields.h"
 #include "export/export_document.h"
 
 namespace kelvane {
@@ -21,6 +24,9 @@ struct ExportTally {
   // Invoices asked for that the upload log held in their state when their turn came: another
   // export wrote them since they were listed.
   int foundExported = 0;
+  // The invoices whose files were written with fields that could not keep the device's bytes,
+  // in the order written.
+  std::vector<AlteredInvoice> altered;
 
   // Invoices the batch has dealt with: written (recorded or not), failed, or found exported.
   int Handled() const { return exported + failed + unrecorded + foundExported; }

@@ -1,6 +1,17 @@
 #include "platform/code_page.h"
 
+#include "platform/code_page_detail.h"
+
 namespace kelvane {
+
+bool code_page_detail::HasEuroByte(std::string_view gbk) {
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(gbk[i]);
+    if (c == 0x80) return true;
+    if (IsLeadByte(c)) ++i;
+  }
+  return false;
+}
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).value_or(std::string()); }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/code_page.h"
+#include "platform/code_page_detail.h"
 
 namespace kelvane {
 namespace {
@@ -57,6 +58,7 @@ bool IsAscii(std::string_view text) {
 
 std::optional<std::string> GbkToUtf8(std::string_view gbk) {
   if (IsAscii(gbk)) return std::string(gbk);
+  if (code_page_detail::HasEuroByte(gbk)) return std::nullopt;
   return Convert<std::string>("UTF-8", kGbk, gbk.data(), gbk.size());
 }
 
@@ -66,6 +68,7 @@ std::optional<std::string> Utf8ToGbk(std::string_view utf8) {
 }
 
 std::optional<std::u16string> GbkToUtf16(std::string_view gbk) {
+  if (code_page_detail::HasEuroByte(gbk)) return std::nullopt;
   return Convert<std::u16string>("UTF-16LE", kGbk, gbk.data(), gbk.size());
 }
 

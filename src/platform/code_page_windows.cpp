@@ -1,4 +1,5 @@
 #include "platform/code_page.h"
+#include "platform/code_page_detail.h"
 #include "platform/wide_text.h"
 #include "platform/windows_support.h"
 
@@ -21,6 +22,7 @@ bool HasPrivateUse(std::u16string_view utf16) {
 
 std::optional<std::u16string> GbkToUtf16(std::string_view gbk) {
   if (gbk.empty()) return std::u16string();
+  if (code_page_detail::HasEuroByte(gbk)) return std::nullopt;
   const int size = static_cast<int>(gbk.size());
   const int length =
       ::MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, gbk.data(), size, nullptr, 0);

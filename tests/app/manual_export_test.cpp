@@ -114,6 +114,33 @@ TEST_F(ManualExport, ExportsTheRowsNotExportedWithOneBatchTime) {
   EXPECT_EQ(log.Row("22", "2"), "00 01");
 }
 
+// A buyer's rare character from a user-defined area of GBK goes into the file byte for byte;
+// a stray byte and a control byte of the device's answer do not, and the closing message
+// says which invoice and which fields lost them, the export still a success.
+TEST_F(ManualExport, TellsWhichFieldsLostBytesAndKeepsRareCharactersWhole) {
+  Add("11", "1", "未导出");
+  Add("22", "2", "未导出");
+  invoices[0].ghdw = Gbk("王") + "\xAA\xA1" + Gbk("啊");      // the user-defined 0xAAA1
+  invoices[1].ghdw = Gbk("王") + "\xFE\x9F\x80" + Gbk("啊");  // 䶮, and 0x80 alone
+  invoices[1].bz =
+      "A\x01"
+      "B";
+  Outcome outcome = Run(false);
+  EXPECT_TRUE(outcome.Succeeded());
+  EXPECT_EQ(outcome.message,
+            Message("导出完毕\n已导出2张发票，文件在 /out\n"
+                    "有1张发票的内容含有不是 GBK 文字的字节或控制字符，导出文件中已将其去掉（控制"
+                    "字符换成空格）：发票代码 22 号码 2 的购货单位（ghdw）、备注（bz）。请在开票软"
+                    "件中核对这些发票，必要时改正后再导出",
+                    "提示"));
+  std::vector<std::string> documents;
+  for (const auto& [path, bytes] : files.Files()) documents.push_back(bytes);
+  ASSERT_EQ(documents.size(), 2u);
+  EXPECT_NE(documents[0].find("<ghdw>\xCD\xF5\xAA\xA1\xB0\xA1</ghdw>"), std::string::npos);
+  EXPECT_NE(documents[1].find("<ghdw>\xCD\xF5\xFE\x9F\xB0\xA1</ghdw>"), std::string::npos);
+  EXPECT_NE(documents[1].find("<bz>A B</bz>"), std::string::npos);
+}
+
 TEST_F(ManualExport, RepeatsCarryTheLoggedSequencePlusOne) {
   Add("11", "1", "已导出", kEarlier, "01");
   Add("22", "2", "已导出", kEarlier, "");

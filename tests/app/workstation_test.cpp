@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/auto_pass_report.h"
+#include "app/event_log.h"
 #include "memory_file_system.h"
 #include "platform/code_page.h"
 #include "stand_in_disk.h"
@@ -474,6 +476,37 @@ TEST_F(WorkstationQueryTest, TheEventLogTellsWhatHappenedWithoutAPassword) {
   for (const char* password : {"11111111", "22222222", "47104710"}) {
     EXPECT_EQ(log.find(password), std::string::npos) << password;
   }
+}
+
+// A pass that wrote a field without a byte the device handed over is a success, and says
+// which invoice and which field lost it: on a line of the trail of its own, after the pass's
+// line, and in a warning of the notification area.
+TEST_F(WorkstationQueryTest, AnAutomaticPassTellsWhichFieldLostAByte) {
+  MemoryFileSystem files;
+  Workstation station(stand.ProgramDir(), view, messages, prompt, uiThread, TestNow,
+                      WorkstationOptions{.fileSystem = &files, .outputDir = "/out"});
+  prompt.workstation = &station;
+  ASSERT_TRUE(station.BindLibrary().Succeeded());
+  std::map<std::string, std::string> invoice = Invoice("00000009", "00", kToday);
+  invoice["bz"] =
+      "A\x01"
+      "B";
+  stand.WriteInvoices({invoice});
+  const Outcome outcome = station.SingleAutoExportPass();
+  ASSERT_TRUE(outcome.Succeeded());
+  EXPECT_EQ(outcome.tally.exported, 1);
+  const std::string altered =
+      "有1张发票的内容含有不是 GBK 文字的字节或控制字符，导出文件中已将其去掉（控制字符换成空格）："
+      "发票代码 144001900111 号码 00000009 的备注（bz）。请在开票软件中核对这些发票，必要时改正后"
+      "再导出";
+  EXPECT_EQ(stand.Program().Read(kEventLogFileName),
+            "2024-03-15 10:15:00 自动导出：今天的发票 1 张，导出 1 张，失败 0 张\n"
+            "2024-03-15 10:15:00 " +
+                altered + "\n");
+  const AutoPassTexts report = DescribeAutoPass(outcome, TestNow());
+  EXPECT_EQ(report.noticeTitle, Gbk("自动导出：请核对发票内容"));
+  EXPECT_EQ(report.noticeText, Gbk(altered));
+  EXPECT_EQ(report.status, Gbk("上次自动导出 10:15：导出 1 张，失败 0 张"));
 }
 
 TEST(WorkstationBinding, AMissingLibraryIsReportedAndNothingIsQueried) {

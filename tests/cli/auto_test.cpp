@@ -84,6 +84,22 @@ TEST_F(CliAutoTest, APassAfterDaysWithoutOneExportsTheirInvoicesAndSaysSo) {
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(5));
 }
 
+// A field that lost a byte on its way into the file is told on a line of its own.
+TEST_F(CliAutoTest, APassThatAlteredAFieldSaysWhich) {
+  std::map<std::string, std::string> invoice = Invoice("00000021", "00", DaysAgo(0));
+  invoice["bz"] =
+      "A\x01"
+      "B";
+  stand.WriteInvoices({invoice});
+  EXPECT_EQ(Run({"auto", "--once"}), kExitOk);
+  EXPECT_EQ(
+      err.str(),
+      "kelvane-cli: 有1张发票的内容含有不是 GBK 文字的字节或控制字符，导出文件中已将其去掉（控"
+      "制字符换成空格）：发票代码 3300231130 号码 00000021 的备注（bz）。请在开票软件中核对"
+      "这些发票，必要时改正后再导出\n"
+      "kelvane-cli: 自动导出完毕：查到 1 张发票，本次导出 1 张\n");
+}
+
 TEST_F(CliAutoTest, PasswordRequestOfThePassIsAnsweredAtThePrompt) {
   StorePassword("wrongpwd");
   EXPECT_EQ(Run({"auto", "--once"}, "47104710\n"), kExitOk);

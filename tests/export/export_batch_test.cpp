@@ -116,7 +116,13 @@ TEST(ExportBatch, AFailureAnywhereLeavesExactlyTheDurableExportsCounted) {
     SCOPED_TRACE(c.what);
     BatchRun fresh;
     c.breakIt(fresh);
+    // Each invoice's remarks lose a control byte: only a file written tells of it.
+    for (InvoiceRecord& invoice : fresh.invoices) invoice.bz = "x\x01";
     ExportTally tally = fresh.Run();
+    EXPECT_EQ(tally.altered.size(), static_cast<size_t>(tally.exported + tally.unrecorded));
+    for (const AlteredInvoice& altered : tally.altered) {
+      EXPECT_EQ(altered.elements, std::vector<int>{33}) << altered.fphm;  // bz
+    }
     EXPECT_EQ(tally.exported, c.exported);
     EXPECT_EQ(tally.failed, c.failed);
     EXPECT_EQ(tally.unrecorded, c.unrecorded);

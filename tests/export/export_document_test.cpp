@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #ifdef KELVANE_HAVE_LIBXML2
+#include <iconv.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #endif
@@ -146,8 +147,10 @@ TEST(WellFormedText, ReplacesControlsAndDropsWhatIsNoGbkCharacter) {
       // A lead byte whose next byte cannot follow it: the lead goes, the next byte stays.
       {"\x81<b", "<b"},
       {"\x81\x30", "0"},
+      {"\x81\x7F", "\x7F"},
+      {"\xFE\xFF" + Gbk("张"), Gbk("张")},
       {"x\x80y\xFFz", "xyz"},
-      // 0x80 alone is the euro sign of Windows' code page 936 only; as a second byte it is GBK.
+      // 0x80 alone is the euro sign of code page 936 only; as a second byte it is GBK.
       {"x\x80y", "xy"},
       {Gbk("张") + "\x80", Gbk("张")},
       {"\x81\x80", "\x81\x80"},
@@ -156,6 +159,30 @@ TEST(WellFormedText, ReplacesControlsAndDropsWhatIsNoGbkCharacter) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WellFormedText(c.field), c.text) << GbkToUtf8Lossy(c.field);
+  }
+}
+
+// Rare characters of names: the user-defined areas of GBK (0xAAA1-0xAFFE, 0xF8A1-0xFEFE,
+// 0xA140-0xA7A0), where a dealer's software puts the characters that GBK lacks, and pairs
+// that the code page of one system or the other does not map. Each stays byte for byte, and
+// the character after it with it.
+TEST(WellFormedText, KeepsEveryWellFormedPairWhetherTheCodePageMapsItOrNot) {
+  const std::string ah = "\xB0\xA1";  // 啊
+  const std::string zhang = Gbk("张");
+  const std::string kept[] = {
+      "\xAA\xA1" + ah,                  // the first place of the first user-defined area
+      zhang + "\xAF\xFE" + zhang,       // its last
+      "\xF8\xA1\xFE\xFE",               // the second area, first and last
+      zhang + "\xA1\x40" + "\xA7\xA0",  // the third, whose trail bytes start at 0x40
+      "\xA1\x7E\xA2\x80",               // the third, around the gap at 0x7F
+      "\xFE\x9F" + ah,                  // 䶮, which iconv's GBK does not map
+      "\xFE\x51\xFE\x55",               // 𠂇 and 㑳, the same
+      "\xA2\xAB\xA6\xD9\xD7\xFA",       // unassigned places of GB2312's rows
+      "\x81\x40\xFE\xFE\x81\xFE",       // the corners of the double-byte range
+  };
+  for (const std::string& field : kept) {
+    EXPECT_EQ(WellFormedText(field), field) << testing::PrintToString(field);
+    EXPECT_EQ(WellFormedText("<" + field + ">"), "<" + field + ">");
   }
 }
 
@@ -179,6 +206,46 @@ TEST(BuildExportDocument, EveryDocumentIsWellFormedWhateverTheFieldsHold) {
       xmlFreeDoc(doc);
     }
   }
+}
+
+// A reader that knows the whole double-byte range (GB18030, which gives the user-defined
+// areas and the places GBK left open characters of the private use area, as Windows does)
+// finds every well-formed pair that the device handed over, in its place, and the element
+// after it intact.
+TEST(BuildExportDocument, EveryWellFormedPairReachesTheReaderAsItsCharacter) {
+  std::string pairs;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      pairs += {static_cast<char>(lead), static_cast<char>(trail)};
+    }
+  }
+  InvoiceRecord record = Invoice("144001700110", "00012345");
+  record.ghdw = pairs;
+  const std::string text = BuildExportDocument(record);
+  EXPECT_NE(text.find("<ghdw>" + pairs + "</ghdw>"), std::string::npos);
+  xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "GB18030",
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  ASSERT_NE(doc, nullptr);
+  std::vector<xmlNode*> fields = ChildElements(ChildElements(xmlDocGetRootElement(doc))[0]);
+  ASSERT_EQ(fields.size(), static_cast<size_t>(InvoiceRecord::kFieldCount));
+  const std::string read = Text(xmlNodeGetContent(fields[6]));
+  EXPECT_STREQ(reinterpret_cast<const char*>(fields[6]->name), "ghdw");
+  EXPECT_EQ(Text(xmlNodeGetContent(fields[7])), record.sfzhm);
+  xmlFreeDoc(doc);
+  // Back to GB18030, character by character, the reader's text is the device's bytes.
+  iconv_t toGb = iconv_open("GB18030", "UTF-8");
+  ASSERT_NE(toGb, reinterpret_cast<iconv_t>(-1));
+  std::string back(pairs.size() * 2, '\0');
+  char* in = const_cast<char*>(read.data());
+  size_t inLeft = read.size();
+  char* out = back.data();
+  size_t outLeft = back.size();
+  const size_t converted = iconv(toGb, &in, &inLeft, &out, &outLeft);
+  iconv_close(toGb);
+  ASSERT_NE(converted, static_cast<size_t>(-1));
+  back.resize(back.size() - outLeft);
+  EXPECT_TRUE(back == pairs) << "the characters read differ from the bytes written";
 }
 
 #endif  // KELVANE_HAVE_LIBXML2
@@ -327,9 +394,12 @@ TEST(ExportInvoice, RefusesFieldsThatWouldLeadOutOfTheOutputDirectory) {
               ExportResult::kFileNotWritten)
         << record.fpdm;
     // A code or number that is no digits says so; a seller's number that climbs out is
-    // refused as a name.
-    EXPECT_EQ(error,
-              record.nsrsbh == climbing.nsrsbh ? "Invalid argument" : *InvoiceDefect(record));
+    // refused as a name, which says which invoice and which field.
+    EXPECT_EQ(error, record.nsrsbh == climbing.nsrsbh
+                         ? Gbk("发票代码 1 号码 2 的销货单位纳税人识别号（nsrsbh）含有不能用在"
+                               "文件名中的字符（斜杠、控制字符或不是 GBK 文字的字节），没有导出这"
+                               "张发票；请核对税控盘里的这张发票，或请技术支持检查税控盘")
+                         : *InvoiceDefect(record));
     EXPECT_TRUE(run.files.Files().empty());
     EXPECT_EQ(run.log.Row(record.fpdm, record.fphm), "none");
   }

@@ -40,7 +40,18 @@ TEST(CodePage, BadBytesFailInsteadOfGuessing) {
     EXPECT_FALSE(GbkToUtf16(undefined)) << testing::PrintToString(std::string(undefined));
   }
   EXPECT_FALSE(Utf16ToGbk(u"\xE000"));
-  EXPECT_EQ(GbkToUtf16("\x80"), std::optional<std::u16string>(u"\u20AC"));  // the euro sign
+}
+
+// Code page 936 reads a byte 0x80 where a character begins as the euro sign; GBK has no such
+// character, and a reader of the tax file takes it for none, so neither system converts it.
+// As the second byte of a pair it is GBK.
+TEST(CodePage, NoSystemTakesTheByte80ForACharacter) {
+  for (const std::string refused : {"\x80", "a\x80", "\x80z", "\xB0\xA1\x80"}) {
+    EXPECT_FALSE(GbkToUtf8(refused)) << testing::PrintToString(refused);
+    EXPECT_FALSE(GbkToUtf16(refused)) << testing::PrintToString(refused);
+  }
+  EXPECT_EQ(GbkToUtf8("\x81\x80"), std::optional<std::string>("\xE4\xBA\x90"));  // 亐
+  EXPECT_EQ(GbkToUtf8Lossy("a\x80z"), "a\xEF\xBF\xBDz");
 }
 
 TEST(CodePage, LossyConversionKeepsWhatItCan) {
@@ -93,7 +104,7 @@ TEST(CodePage, TheWholeCodePageConvertsAlikeOnBothSystems) {
   }
   std::uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a
   for (unsigned char c : table) hash = (hash ^ c) * 0x100000001B3u;
-  EXPECT_EQ(hash, 0x2640CDE141A9A178u);
+  EXPECT_EQ(hash, 0xF9EF41A6F6E69917u);
 }
 
 TEST(CodePage, LeadByteRangeIs81ToFE) {
