@@ -80,9 +80,9 @@ windows: deps-windows build-win32/CMakeCache.txt build-win64/CMakeCache.txt
 	cmake --build build-win32 -j $(JOBS) --target program_directory
 	cmake --build build-win64 -j $(JOBS) --target program_directory
 
-# The setup programs: build-win32/Kelvane-Setup-x86.exe and build-win64/Kelvane-Setup-x64.exe.
+# The setup program of both widths, build-win64/Kelvane-Setup.exe, made by the 64-bit build from
+# the programs of both (packaging/windows.cmake).
 windows-installer: windows
-	cmake --build build-win32 -j $(JOBS) --target windows_installer
 	cmake --build build-win64 -j $(JOBS) --target windows_installer
 
 test-windows: deps-windows build-win32/CMakeCache.txt build-win64/CMakeCache.txt
