@@ -72,7 +72,8 @@ build-win32/CMakeCache.txt: CMakeLists.txt | deps-windows
 	cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake $(CMAKE_FLAGS)
 	@touch $@
 
-build-win64/CMakeCache.txt: CMakeLists.txt | deps-windows
+# After the 32-bit build, whose programs the 64-bit build's setup program carries.
+build-win64/CMakeCache.txt: CMakeLists.txt | deps-windows build-win32/CMakeCache.txt
 	cmake -S . -B build-win64 --toolchain cmake/mingw-x86_64.cmake $(CMAKE_FLAGS)
 	@touch $@
 

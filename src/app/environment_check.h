@@ -29,7 +29,8 @@ struct CheckLine {
 
 // Checks, in this order: the program directory; the device library (path, width and, once
 // called, its calling convention); its four entry points; whether a disk answers; set.ini;
-// the upload log's kind and rows; the output directory; the autostart entry; another running
+// the upload log's kind and rows; the output directory; the autostart entry (on Windows the
+// setup program's log-on task); another running
 // Kelvane (not a problem: it is told, not counted).
 std::vector<CheckLine> CheckEnvironment(const CheckPlaces& places);
 
