@@ -72,7 +72,8 @@ build-win32/CMakeCache.txt: CMakeLists.txt | deps-windows
 	cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake $(CMAKE_FLAGS)
 	@touch $@
 
-build-win64/CMakeCache.txt: CMakeLists.txt | deps-windows
+# After the 32-bit build, whose programs the 64-bit build's setup program carries.
+build-win64/CMakeCache.txt: CMakeLists.txt | deps-windows build-win32/CMakeCache.txt
 	cmake -S . -B build-win64 --toolchain cmake/mingw-x86_64.cmake $(CMAKE_FLAGS)
 	@touch $@
 
@@ -80,9 +81,9 @@ windows: deps-windows build-win32/CMakeCache.txt build-win64/CMakeCache.txt
 	cmake --build build-win32 -j $(JOBS) --target program_directory
 	cmake --build build-win64 -j $(JOBS) --target program_directory
 
-# The setup programs: build-win32/Kelvane-Setup-x86.exe and build-win64/Kelvane-Setup-x64.exe.
+# The setup program of both widths, build-win64/Kelvane-Setup.exe, made by the 64-bit build from
+# the programs of both (packaging/windows.cmake).
 windows-installer: windows
-	cmake --build build-win32 -j $(JOBS) --target windows_installer
 	cmake --build build-win64 -j $(JOBS) --target windows_installer
 
 test-windows: deps-windows build-win32/CMakeCache.txt build-win64/CMakeCache.txt

@@ -146,20 +146,13 @@ CheckLine OutputDirectory(const std::string& dir) {
   return Ok(label, Shown(dir) + Gbk(" 可写"));
 }
 
-CheckLine Autostart(const std::string& program) {
+CheckLine Autostart(const std::string& program, const std::string& name) {
   const char* label = "开机自启动";
-  std::string entry;
-  switch (ReadAutostartState(program, &entry)) {
-    case AutostartState::kThisProgram:
-      return Ok(label, Shown(program));
-    case AutostartState::kMissing:
-      return Problem(label, Gbk("没有自启动项，请启动一次 ") + Shown(program) +
-                                Gbk("（Windows 上以管理员身份）"));
-    case AutostartState::kOtherProgram:
-      return Problem(label, Gbk("自启动项启动的是 ") + Shown(entry) + Gbk("，请启动一次 ") +
-                                Shown(program) + Gbk(" 改正它"));
-  }
-  return Problem(label, {});
+  const std::string problem = AutostartProblem(program, name);
+  if (!problem.empty()) return Problem(label, problem);
+  if (kAutostartMadeBySetup)
+    return Ok(label, Gbk("计划任务“") + name + Gbk("”：") + Shown(program));
+  return Ok(label, Shown(program));
 }
 
 CheckLine OtherInstance(const std::string& lockDir) {
@@ -177,9 +170,36 @@ std::vector<CheckLine> CheckEnvironment(const CheckPlaces& places) {
   lines.push_back(SettingsFile(places.programDir));
   lines.push_back(UploadLogFile(places.programDir));
   lines.push_back(OutputDirectory(places.outputDir));
-  lines.push_back(Autostart(places.desktopProgram));
+  lines.push_back(Autostart(places.desktopProgram, places.autostartName));
   lines.push_back(OtherInstance(places.lockDir));
   return lines;
+}
+
+std::string AutostartProblem(const std::string& program, const std::string& name) {
+  // The log-on task comes with the setup program; the desktop entry with every start.
+  const std::string remedy =
+      kAutostartMadeBySetup
+          ? Gbk("请以管理员身份再次运行安装程序 Kelvane-Setup.exe")
+          : Gbk("请让当前用户可以写入 ~/.config/autostart，再启动一次 ") + Shown(program);
+  std::string entry;
+  switch (ReadAutostartState(program, &entry, name)) {
+    case AutostartState::kThisProgram:
+      return {};
+    case AutostartState::kMissing:
+      return (kAutostartMadeBySetup ? Gbk("没有计划任务“") + name + Gbk("”")
+                                    : Gbk("没有自启动项 ") + name + ".desktop") +
+             Gbk("，") + remedy;
+    case AutostartState::kOtherProgram:
+      return Gbk("自启动项启动的是 ") + Shown(entry) + Gbk("，") + remedy;
+  }
+  return remedy;
+}
+
+std::string AutostartWarning(const std::string& program) {
+  const std::string problem = AutostartProblem(program);
+  if (problem.empty()) return {};
+  return Gbk("登录时不会自动启动 Kelvane，自动导出要等有人打开 Kelvane 才会进行：") + problem +
+         Gbk("。");
 }
 
 std::string CheckLineText(const CheckLine& line) {

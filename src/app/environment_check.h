@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/autostart.h"
+
 namespace kelvane {
 
 // Where the checked things lie.
@@ -15,6 +17,7 @@ struct CheckPlaces {
   std::string outputDir;       // where export files go
   std::string lockDir;         // the single-instance lock's directory; empty: the usual one
   std::string desktopProgram;  // what the autostart entry should start
+  std::string autostartName = kAutostartName;
 };
 
 // One line of the report; texts GBK.
@@ -26,9 +29,18 @@ struct CheckLine {
 
 // Checks, in this order: the program directory; the device library (path, width and, once
 // called, its calling convention); its four entry points; whether a disk answers; set.ini;
-// the upload log's kind and rows; the output directory; the autostart entry; another running
+// the upload log's kind and rows; the output directory; the autostart entry (on Windows the
+// setup program's log-on task); another running
 // Kelvane (not a problem: it is told, not counted).
 std::vector<CheckLine> CheckEnvironment(const CheckPlaces& places);
+
+// Why `program` will not start with the session and what to do, GBK; empty when the autostart
+// entry `name` starts it.
+std::string AutostartProblem(const std::string& program, const std::string& name = kAutostartName);
+
+// What the desktop programs tell the clerk at start when AutostartProblem finds one, GBK;
+// empty when there is none.
+std::string AutostartWarning(const std::string& program);
 
 // "label：OK text" or "label：问题：text", GBK.
 std::string CheckLineText(const CheckLine& line);

@@ -36,6 +36,7 @@ int CheckCommand::Run(const std::vector<std::string>& args, const CliEnvironment
       .outputDir = env.outputDir.empty() ? OutputDir() : env.outputDir,
       .lockDir = env.lockDir,
       .desktopProgram = env.programDir + kDesktopProgramName,
+      .autostartName = env.autostartName,
   };
   bool allWell = true;
   for (const CheckLine& line : CheckEnvironment(places)) {

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/autostart.h"
 #include "platform/local_time.h"
 
 namespace kelvane {
@@ -53,6 +54,8 @@ struct CliEnvironment {
   bool typedByPerson = false;
   // Where "now" comes from: today's date for the automatic pass, the export date and time.
   Clock clock = LocalNow;
+  // The autostart entry that `check` reads (the log-on task on Windows).
+  std::string autostartName = kAutostartName;
 };
 
 }  // namespace kelvane

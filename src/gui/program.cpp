@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "app/environment_check.h"
 #include "app/log_takeover.h"
 #include "gui/instance_channel.h"
 #include "gui/main_dialog.h"
@@ -34,6 +35,9 @@ int RunProgram(int argc, char** argv) {
   // Hidden, the window is still the program; only "退出" ends it.
   QApplication::setQuitOnLastWindowClosed(false);
   MessageBoxes messages(ApplicationName(argc > 0 ? argv[0] : nullptr));
+  // Automatic mode depends on it; the clerk can have it mended before days are lost.
+  if (const std::string warning = AutostartWarning(ExecutablePath()); !warning.empty())
+    messages.ShowWarning(warning, Gbk("提示"));
   InstanceChannel laterStarts(channel);
   // The log of an earlier exporter is taken over before anything reads it, and the clerk told
   // once what became of it.

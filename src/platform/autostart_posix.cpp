@@ -84,14 +84,16 @@ std::string AutostartEntry(const std::string& executablePath) {
 bool WriteAutostartEntry(const std::string& executablePath) {
   std::string dir = AutostartDir();
   if (dir.empty() || !CreateDirectories(dir)) return false;
-  return WriteFileDurably(dir, "Kelvane.desktop", AutostartEntry(executablePath), nullptr);
+  return WriteFileDurably(dir, std::string(kAutostartName) + ".desktop",
+                          AutostartEntry(executablePath), nullptr);
 }
 
-AutostartState ReadAutostartState(const std::string& executablePath, std::string* entryText) {
+AutostartState ReadAutostartState(const std::string& executablePath, std::string* entryText,
+                                  const std::string& name) {
   entryText->clear();
   std::string dir = AutostartDir();
   std::string entry;
-  if (dir.empty() || ReadWholeFile(dir + "/Kelvane.desktop", &entry) != ReadResult::kRead)
+  if (dir.empty() || ReadWholeFile(dir + "/" + name + ".desktop", &entry) != ReadResult::kRead)
     return AutostartState::kMissing;
   const std::string exec = "\nExec=";
   std::size_t at = entry.find(exec);

@@ -1,5 +1,6 @@
 #include "win32/program.h"
 
+#include "app/environment_check.h"
 #include "app/log_takeover.h"
 #include "app/program_identity.h"
 #include "platform/autostart.h"
@@ -51,6 +52,9 @@ int RunProgram(HINSTANCE instance) {
   WriteAutostartEntry(ExecutablePath());
   MainDialog::RegisterControlClasses();
   MessageBoxes messages(ApplicationName());
+  // Automatic mode depends on it; the clerk can have it mended before days are lost.
+  if (const std::string warning = AutostartWarning(ExecutablePath()); !warning.empty())
+    messages.ShowWarning(warning, Gbk("提示"));
   // The log of an earlier exporter is taken over before anything reads it, and the clerk told
   // once what became of it.
   if (LogTakeOver takeOver = TakeOverUploadLog(ProgramDir()); takeOver.happened) {

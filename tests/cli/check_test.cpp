@@ -15,6 +15,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/wide_text.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -27,30 +32,41 @@ using ::testing::HasSubstr;
 #ifdef _WIN32
 constexpr char kDesktopProgram[] = "Kelvane.exe";
 
-// HKEY_LOCAL_MACHINE of this process points at a scratch key of the user's while it lives, so
-// that no test leaves an entry that would start something with the system. The key is the
-// process's own: cases run side by side in processes of their own.
+// A log-on task of this process's own name, as the setup program makes it, starting
+// `program`; removed with the object.
 class ScratchAutostart {
  public:
-  ScratchAutostart()
-      : key(L"Software\\KelvaneCheckTests\\" + std::to_wstring(::GetCurrentProcessId())) {
-    ::RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                      &machine, nullptr);
-    HKEY run = nullptr;
-    ::RegCreateKeyExW(machine, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
-                      KEY_ALL_ACCESS, nullptr, &run, nullptr);
-    ::RegCloseKey(run);
-    ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine);
-  }
-  ~ScratchAutostart() {
-    ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    ::RegCloseKey(machine);
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+  ScratchAutostart() = default;
+  ScratchAutostart(const ScratchAutostart&) = delete;
+  ScratchAutostart& operator=(const ScratchAutostart&) = delete;
+  ~ScratchAutostart() { Schtasks(L"/Delete /TN " + Wide(name) + L" /F"); }
+
+  void Register(const std::string& program) {
+    const std::wstring xml =
+        L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
+        L"<Task version=\"1.2\" "
+        L"xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
+        L"<Triggers><LogonTrigger><Enabled>true</Enabled></LogonTrigger>"
+        L"</Triggers><Actions><Exec><Command>\"" +
+        Wide(program) + L"\"</Command></Exec></Actions></Task>";
+    const std::string path = definition.File("task.xml");
+    std::ofstream file(path, std::ios::binary);
+    file.write("\xFF\xFE", 2);
+    file.write(reinterpret_cast<const char*>(xml.data()),
+               static_cast<std::streamsize>(xml.size() * sizeof(wchar_t)));
+    file.close();
+    ASSERT_EQ(Schtasks(L"/Create /XML \"" + Wide(path) + L"\" /TN " + Wide(name) + L" /F"), 0);
   }
 
+  const std::string name = "KelvaneCheckTest" + std::to_string(::GetCurrentProcessId());
+
  private:
-  std::wstring key;
-  HKEY machine = nullptr;
+  static std::wstring Wide(const std::string& utf8) { return Utf8ToWide(utf8).value_or(L""); }
+  static int Schtasks(const std::wstring& arguments) {
+    return ::_wsystem((L"schtasks.exe " + arguments + L" >NUL 2>NUL").c_str());
+  }
+
+  TempDir definition;
 };
 #else
 constexpr char kDesktopProgram[] = "kelvane";
@@ -60,6 +76,10 @@ class ScratchAutostart {
  public:
   ScratchAutostart() { SetEnvironment("XDG_CONFIG_HOME", config.Path()); }
   ~ScratchAutostart() { UnsetEnvironment("XDG_CONFIG_HOME"); }
+
+  static void Register(const std::string& program) { WriteAutostartEntry(program); }
+
+  const std::string name = kAutostartName;
 
  private:
   TempDir config;
@@ -77,7 +97,8 @@ class CliCheckTest : public CliTest {
 #ifndef _WIN32
     ::chmod(stand.Program().File("set.ini").c_str(), 0600);
 #endif
-    WriteAutostartEntry(stand.Program().File(kDesktopProgram));
+    autostart.Register(stand.Program().File(kDesktopProgram));
+    autostartName = autostart.name;
   }
 
   // The report's lines by their labels, each the text after "label：".
@@ -118,6 +139,20 @@ TEST_F(CliCheckTest, AHealthyDirectoryIsAllOk) {
   ASSERT_TRUE(running.Acquire());
   EXPECT_EQ(Run({"check"}), kExitOk);
   EXPECT_THAT(Report().at("其他 Kelvane"), HasSubstr("另一个 Kelvane 正在运行"));
+}
+
+// What makes the entry: on Windows the setup program's log-on task, elsewhere every start.
+TEST_F(CliCheckTest, AMissingAutostartEntrySaysWhatMakesIt) {
+  autostartName = "KelvaneNoSuchEntry";
+  EXPECT_EQ(Run({"check"}), kExitFailure);
+#ifdef _WIN32
+  EXPECT_THAT(Report().at("开机自启动"),
+              HasSubstr("没有计划任务“KelvaneNoSuchEntry”，请以管理员身份再次运行安装程序 "
+                        "Kelvane-Setup.exe"));
+#else
+  EXPECT_THAT(Report().at("开机自启动"),
+              HasSubstr("没有自启动项 KelvaneNoSuchEntry.desktop，请让当前用户可以写入"));
+#endif
 }
 
 TEST_F(CliCheckTest, NoPasswordIsTriedSoTheDiskNeverCountsAFailure) {
@@ -218,16 +253,19 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"上传日志"},
                    "kelvane-cli init"},
-        BrokenItem{"OutputIsAFile",
-                   [](const Workstation& w) { WriteBytes(w.output, "not a folder"); },
-                   {"输出目录"},
-                   "不是目录"},
+#ifndef _WIN32
+        // Wine keeps a task without the program it starts: told on Linux only.
         BrokenItem{"AutostartOfAnotherDirectory",
                    [](const Workstation&) {
                      WriteAutostartEntry(std::string("/elsewhere/") + kDesktopProgram);
                    },
                    {"开机自启动"},
-                   "/elsewhere/"}),
+                   "/elsewhere/"},
+#endif
+        BrokenItem{"OutputIsAFile",
+                   [](const Workstation& w) { WriteBytes(w.output, "not a folder"); },
+                   {"输出目录"},
+                   "不是目录"}),
     [](const ::testing::TestParamInfo<BrokenItem>& test) { return test.param.what; });
 
 }  // namespace

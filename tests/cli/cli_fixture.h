@@ -79,6 +79,7 @@ class CliTest : public ::testing::Test {
         .showProgress = showProgress,
         .typedByPerson = typedByPerson,
         .clock = clock,
+        .autostartName = autostartName,
     };
     return RunCli(args, env);
   }
@@ -97,6 +98,7 @@ class CliTest : public ::testing::Test {
   StandInDisk stand;
   TempDir homeDir;
   TempDir lockDir;
+  std::string autostartName = kAutostartName;
   std::ostringstream out;
   std::ostringstream err;
   std::function<bool()> stopRequested = [] { return true; };
