@@ -9,12 +9,15 @@
 
 namespace kelvane {
 
+class TaxDiskLibrary;
+
 // Where the checked things lie.
 struct CheckPlaces {
   std::string programDir;      // ends with the separator: the device library, set.ini, Uplog.mdb
   std::string outputDir;       // where export files go
   std::string lockDir;         // the single-instance lock's directory; empty: the usual one
   std::string desktopProgram;  // what the autostart entry should start
+  bool ownInstance = false;    // the caller is the desktop program, which holds the lock itself
 };
 
 // One line of the report; texts GBK.
@@ -29,6 +32,10 @@ struct CheckLine {
 // the upload log's kind and rows; the output directory; the autostart entry; another running
 // Kelvane (not a problem: it is told, not counted).
 std::vector<CheckLine> CheckEnvironment(const CheckPlaces& places);
+// The same with the disk asked through `library`, the caller's own binding as its Bind left it
+// (bound or not). A process binds the library once: a second binding would call skpRelease at
+// its end, under the first one's calls.
+std::vector<CheckLine> CheckEnvironment(const CheckPlaces& places, TaxDiskLibrary& library);
 
 // "label：OK text" or "label：问题：text", GBK.
 std::string CheckLineText(const CheckLine& line);

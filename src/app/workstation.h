@@ -10,10 +10,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/auto_export_worker.h"
 #include "app/background_task.h"
 #include "app/catch_up.h"
+#include "app/environment_check.h"
 #include "app/event_log.h"
 #include "app/manual_export.h"
 #include "app/outcome.h"
@@ -66,6 +68,10 @@ struct InvoiceSelection {
   static InvoiceSelection Automatic(std::string today);
   // What the query form asks for.
   static InvoiceSelection FromForm(const QueryForm& form);
+
+  // The range asked for as the clerk reads it, GBK: "2026-12-01 至 2026-12-13", or
+  // "发票代码 144001900111，号码 00000001 至 00000003".
+  std::string RangeText() const;
 
   Kind kind = Kind::kByDate;
   std::string invoiceCode;
@@ -171,8 +177,21 @@ class Workstation {
   bool StartExportListed(bool allowRepeat, ExportListener listener);
   // Ends the background export after the group under way; what was done stays done.
   void CancelExport();
-  // True from StartExportListed or StartQuery until the end has been told.
+  // True from StartExportListed, StartQuery or StartEnvironmentCheck until the end has been
+  // told.
   bool ManualOperationRunning() const { return backgroundTask.Running(); }
+
+  // The tray's "检查运行环境": CheckEnvironment over `places` (the output directory is this
+  // object's, the instance this program's) with this object's own binding, on the manual
+  // operations' thread, so that a disk slow to answer does not freeze the window; `done`
+  // receives the report on the user-interface thread. False, telling nobody, while a manual
+  // operation runs. Asks the disk only for its number.
+  bool StartEnvironmentCheck(CheckPlaces places, std::function<void(std::vector<CheckLine>)> done);
+
+  // The desktop session ends (shutdown, log-off): from now on the message that closes a
+  // manual export goes only to the event log, as nobody is left to answer it. The front end
+  // then calls ExitProgram, which finishes the group under way and records it.
+  void SessionEnding() { sessionEnding = true; }
 
   // The mode switches and the exit run on the user-interface thread. While one of them
   // waits for the worker, the mode switches called from an event handled meanwhile do
@@ -271,6 +290,7 @@ class Workstation {
   TaxDiskLibrary library;
   PasswordDialogState passwordState;
   InvoiceList invoiceList;
+  std::string listedRange;  // RangeText of the manual query that filled the list view
   std::function<void(const Outcome&)> autoPassEnded;
   std::function<void()> waitingForOtherExport;
   std::string eventSource;
@@ -278,6 +298,7 @@ class Workstation {
   EventLog events;
 
   std::atomic<bool> autoMode{false};
+  bool sessionEnding = false;
   // Last, so that they are gone, their threads ended, before anything an export uses.
   AutoExportWorker worker;
   BackgroundTask backgroundTask;
