@@ -482,6 +482,12 @@ bool Workstation::StartEnvironmentCheck(CheckPlaces places,
   return true;
 }
 
+void Workstation::SessionEnding() {
+  sessionEnding = true;
+  EndBackgroundTask();
+  sessionEnding = false;
+}
+
 void Workstation::EndBackgroundTask() {
   backgroundTask.Cancel();
   backgroundTask.Wait();

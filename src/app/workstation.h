@@ -188,10 +188,11 @@ class Workstation {
   // operation runs. Asks the disk only for its number.
   bool StartEnvironmentCheck(CheckPlaces places, std::function<void(std::vector<CheckLine>)> done);
 
-  // The desktop session ends (shutdown, log-off): from now on the message that closes a
-  // manual export goes only to the event log, as nobody is left to answer it. The front end
-  // then calls ExitProgram, which finishes the group under way and records it.
-  void SessionEnding() { sessionEnding = true; }
+  // The desktop session ends (shutdown, log-off): a manual operation under way is cancelled and
+  // waited for, as a mode switch does (an export finishes the invoice under way and records the
+  // files written), and the message that closes it goes only to the event log, as nobody may be
+  // left to answer it. The automatic worker is the exit's to stop (ExitProgram).
+  void SessionEnding();
 
   // The mode switches and the exit run on the user-interface thread. While one of them
   // waits for the worker, the mode switches called from an event handled meanwhile do

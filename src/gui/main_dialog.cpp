@@ -231,7 +231,12 @@ void MainDialog::ConnectCommands() {
   connect(dateTo, &QDateEdit::dateChanged, this, [this] {
     if (!settingPickers) toDay.Picked();
   });
-  connect(qApp, &QGuiApplication::commitDataRequest, this, &MainDialog::EndSession);
+  connect(qApp, &QGuiApplication::commitDataRequest, this, &MainDialog::EndSession,
+          Qt::DirectConnection);
+  // The session manager's end of the session quits the application without "退出".
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (!exited) ExitProgram();
+  });
 }
 
 void MainDialog::Initialise() {
@@ -271,15 +276,13 @@ void MainDialog::reject() {
 }
 
 void MainDialog::ExitProgram() {
+  exited = true;
   workstation->ExitProgram();
   tray.Remove();
   done(QDialog::Rejected);
 }
 
-void MainDialog::EndSession() {
-  workstation->SessionEnding();
-  ExitProgram();
-}
+void MainDialog::EndSession() { workstation->SessionEnding(); }
 
 void MainDialog::CheckEnvironment() {
   CheckPlaces places;

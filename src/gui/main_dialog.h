@@ -66,9 +66,10 @@ class MainDialog : public QDialog, private BusyView {
   // Shows the window, restored if it was minimised, above the others.
   void BringToFront();
 
-  // The desktop session ends (the session manager's request): an export under way finishes
-  // its group and records it, its closing message goes to the event log, and the program ends
-  // as "退出" ends it.
+  // The session manager asks to commit the data: an export under way finishes the invoice
+  // under way and records the files written, its closing message going to the event log. The
+  // program runs on, as the session's end may yet be called off; once the application quits,
+  // the program ends as "退出" ends it.
   void EndSession();
 
   // The tray's "检查运行环境": the report in a message box, made away from the window's thread.
@@ -117,6 +118,7 @@ class MainDialog : public QDialog, private BusyView {
   PickerDay fromDay;
   PickerDay toDay;
   bool settingPickers = false;  // the window, not the clerk, changes a picker's date
+  bool exited = false;          // ExitProgram has run
   QSize modeSize;     // the outer size of the mode in view; invalid before a mode is selected
   QSize fittedFrame;  // the frame's share of the size when the window was last fitted
   QtUiThread uiThread;

@@ -263,7 +263,6 @@ TEST_F(ManualButtonsTest, AtTheSessionsEndTheExportUnderWayIsRecordedWithoutAMes
     files.Release();
   });
   workstation->SessionEnding();
-  workstation->ExitProgram();
   release.join();
   EXPECT_FALSE(workstation->ManualOperationRunning());
   EXPECT_TRUE(shown.Shown().empty());
@@ -277,6 +276,10 @@ TEST_F(ManualButtonsTest, AtTheSessionsEndTheExportUnderWayIsRecordedWithoutAMes
   const std::string events = ReadFile(workstation->Events().Path());
   EXPECT_NE(events.find("会话结束时的导出：导出已取消；已导出1张发票"), std::string::npos)
       << events;
+  // The session's end called off: the clerk is told again.
+  PressExportAndSettle(false);
+  ASSERT_EQ(shown.Shown().size(), 1u);
+  EXPECT_EQ(shown.Shown()[0].text.rfind(Gbk("导出完毕"), 0), 0u);
 }
 
 }  // namespace

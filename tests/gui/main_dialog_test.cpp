@@ -854,8 +854,9 @@ TEST_F(MainDialogTest, ThePickersTheClerkLeftAloneMoveOnToTheDayTheWindowIsShown
 }
 
 // The session manager's request during an export: the invoice under way is written and what was
-// written is recorded before the program ends, and no message box waits for a clerk who has gone.
-TEST_F(MainDialogTest, TheSessionsEndFinishesTheExportsGroupAndRecordsIt) {
+// written is recorded, and no message box waits for a clerk who may have gone. The program runs
+// on, as the session's end may yet be called off.
+TEST_F(MainDialogTest, TheSessionManagersRequestEndsTheExportAndRecordsWhatWasWritten) {
   StoreMode("0");
   MemoryFileSystem files;
   auto dialog = Open(1h, &files);
@@ -871,10 +872,9 @@ TEST_F(MainDialogTest, TheSessionsEndFinishesTheExportsGroupAndRecordsIt) {
   });
   dialog->EndSession();  // what the session manager's commitDataRequest calls
   releaser.join();
+  EXPECT_FALSE(dialog->Core().ManualOperationRunning());
   EXPECT_EQ(files.Names(), "00000001_01;");
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
-  EXPECT_EQ(finished.count(), 1);
-  EXPECT_FALSE(dialog->Tray().Present());
   std::string error;
   int logged = 0;
   ASSERT_TRUE(dialog->Core().Log().ListEntries(
@@ -882,6 +882,11 @@ TEST_F(MainDialogTest, TheSessionsEndFinishesTheExportsGroupAndRecordsIt) {
   EXPECT_EQ(logged, 1);
   EXPECT_NE(ReadFile(dialog->Core().Events().Path()).find("会话结束时的导出：导出已取消"),
             std::string::npos);
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_EQ(RowStates(*dialog)[0], "00000001 已导出 time 01");
+  // Called off: the next export tells the clerk again.
+  Export(*dialog);
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{ExportDone(2)});
 }
 
 // "检查运行环境" reports through the program's own binding, and waits for no query or export.
