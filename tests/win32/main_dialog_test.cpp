@@ -575,7 +575,7 @@ TEST_F(MainDialogTest, ThePickersTheClerkLeftAloneMoveOnToTheDayTheWindowIsShown
 
 // Windows shutting down during an export: the invoice under way is written and what was written
 // is recorded before the session ends, and no message box waits for a clerk who has gone.
-TEST_F(MainDialogTest, TheSessionsEndFinishesTheExportsGroupAndRecordsIt) {
+TEST_F(MainDialogTest, TheSessionsEndRecordsWhatTheExportWroteAndEndsTheProgram) {
   StoreSettings("upmode=0\r\n");
   MemoryFileSystem files;
   auto dialog = Open(1h, &files);
