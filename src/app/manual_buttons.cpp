@@ -24,10 +24,10 @@ void PressExport(Workstation& workstation, bool allowRepeat, BusyView& view) {
   workstation.StartExportListed(allowRepeat, std::move(listener));
 }
 
-void PressCheckEnvironment(Workstation& workstation, const CheckPlaces& places,
+void PressCheckEnvironment(Workstation& workstation, const std::string& desktopProgram,
                            MessagePort& messages) {
   const bool started =
-      workstation.StartEnvironmentCheck(places, [&messages](std::vector<CheckLine> lines) {
+      workstation.StartEnvironmentCheck(desktopProgram, [&messages](std::vector<CheckLine> lines) {
         MessageBoxText report{{}, Gbk("运行环境检查")};
         for (const CheckLine& line : lines) {
           if (!report.text.empty()) report.text += "\n";

@@ -466,10 +466,13 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
 
 void Workstation::CancelExport() { backgroundTask.Cancel(); }
 
-bool Workstation::StartEnvironmentCheck(CheckPlaces places,
+bool Workstation::StartEnvironmentCheck(std::string desktopProgram,
                                         std::function<void(std::vector<CheckLine>)> done) {
   if (ManualOperationRunning()) return false;
+  CheckPlaces places;
+  places.programDir = programDir;
   places.outputDir = exporter.OutputDir();
+  places.desktopProgram = std::move(desktopProgram);
   places.ownInstance = true;
   auto report = std::make_shared<std::vector<CheckLine>>();
   auto work = [this, places, report] { *report = CheckEnvironment(places, library); };

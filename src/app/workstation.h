@@ -181,12 +181,14 @@ class Workstation {
   // told.
   bool ManualOperationRunning() const { return backgroundTask.Running(); }
 
-  // The tray's "检查运行环境": CheckEnvironment over `places` (the output directory is this
-  // object's, the instance this program's) with this object's own binding, on the manual
-  // operations' thread, so that a disk slow to answer does not freeze the window; `done`
-  // receives the report on the user-interface thread. False, telling nobody, while a manual
-  // operation runs. Asks the disk only for its number.
-  bool StartEnvironmentCheck(CheckPlaces places, std::function<void(std::vector<CheckLine>)> done);
+  // The tray's "检查运行环境": CheckEnvironment of this object's program directory, output
+  // directory and own binding, for the desktop program `desktopProgram` (UTF-8), which holds the
+  // single-instance lock itself. It runs on the manual operations' thread, so that a disk slow
+  // to answer does not freeze the window; `done` receives the report on the user-interface
+  // thread. False, telling nobody, while a manual operation runs. Asks the disk only for its
+  // number.
+  bool StartEnvironmentCheck(std::string desktopProgram,
+                             std::function<void(std::vector<CheckLine>)> done);
 
   // The desktop session ends (shutdown, log-off): a manual operation under way is cancelled and
   // waited for, as a mode switch does (an export finishes the invoice under way and records the

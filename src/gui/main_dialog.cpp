@@ -285,10 +285,7 @@ void MainDialog::ExitProgram() {
 void MainDialog::EndSession() { workstation->SessionEnding(); }
 
 void MainDialog::CheckEnvironment() {
-  CheckPlaces places;
-  places.programDir = workstation->ProgramDir();
-  places.desktopProgram = ExecutablePath();
-  PressCheckEnvironment(*workstation, places, messages);
+  PressCheckEnvironment(*workstation, ExecutablePath(), messages);
 }
 
 void MainDialog::RefreshPickers() {

@@ -351,10 +351,7 @@ void MainDialog::EndSession() {
 }
 
 void MainDialog::CheckEnvironment() {
-  CheckPlaces places;
-  places.programDir = workstation->ProgramDir();
-  places.desktopProgram = ExecutablePath();
-  PressCheckEnvironment(*workstation, places, messages);
+  PressCheckEnvironment(*workstation, ExecutablePath(), messages);
 }
 
 void MainDialog::RefreshPickers() {

@@ -220,9 +220,7 @@ TEST_F(ManualButtonsTest, TheEnvironmentCheckUsesTheProgramsBindingOnTheManualTh
 
   std::vector<std::string> report;
   bool told = false;
-  CheckPlaces places;
-  places.programDir = stand.ProgramDir();
-  ASSERT_TRUE(workstation->StartEnvironmentCheck(places, [&](std::vector<CheckLine> lines) {
+  ASSERT_TRUE(workstation->StartEnvironmentCheck("kelvane", [&](std::vector<CheckLine> lines) {
     told = true;
     for (const CheckLine& line : lines) report.push_back(GbkToUtf8Lossy(CheckLineText(line)));
   }));
