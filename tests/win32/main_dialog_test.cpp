@@ -170,6 +170,17 @@ class MainDialogTest : public testing::Test {
     ClickAndSettle(dialog, IDC_QUERY);
   }
 
+  // The tray menu's `command`, then the text of the message box titled `caption` that it shows.
+  static std::wstring TrayMenuMessage(MainDialog& dialog, int command, const wchar_t* caption) {
+    std::wstring text;
+    {
+      OnNextDialog answer = AnswerMessage(caption, text);
+      PostMessageW(dialog.Window(), WM_COMMAND, command, 0);
+      PumpUntil([&] { return answer.Done(); }, 10s);
+    }
+    return text;
+  }
+
   // The day a date picker shows, "YYYYMMDD".
   static std::string PickerDay(const MainDialog& dialog, int id) {
     SYSTEMTIME shown{};
@@ -468,12 +479,7 @@ TEST_F(MainDialogTest, TheWorkersPasswordRequestIsAnsweredInThePasswordDialog) {
 TEST_F(MainDialogTest, TheTrayMenuShowsTheEventLog) {
   StoreSettings("upmode=0\r\n");
   auto dialog = Open();
-  std::wstring text;
-  {
-    OnNextDialog answer = AnswerMessage(L"事件日志", text);
-    PostMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_SHOW_EVENTS, 0);
-    PumpUntil([&] { return answer.Done(); }, 10s);
-  }
+  const std::wstring text = TrayMenuMessage(*dialog, ID_TRAY_SHOW_EVENTS, L"事件日志");
   EXPECT_NE(text.find(L"启动：桌面程序"), std::wstring::npos);
   EXPECT_NE(text.find(L"完整的事件日志："), std::wstring::npos);
   SendMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_EXIT, 0);
@@ -627,12 +633,7 @@ TEST_F(MainDialogTest, TheIconComesBackWhenTheTaskbarIsMadeAgain) {
 TEST_F(MainDialogTest, TheTrayMenuChecksTheEnvironment) {
   StoreSettings("upmode=0\r\n");
   auto dialog = Open();
-  std::wstring text;
-  {
-    OnNextDialog answer = AnswerMessage(L"运行环境检查", text);
-    PostMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_CHECK_ENVIRONMENT, 0);
-    PumpUntil([&] { return answer.Done(); }, 10s);
-  }
+  const std::wstring text = TrayMenuMessage(*dialog, ID_TRAY_CHECK_ENVIRONMENT, L"运行环境检查");
   EXPECT_EQ(text.rfind(L"程序目录：OK ", 0), 0u) << Narrow(text);
   EXPECT_NE(text.find(L"\n税控盘：OK 661551234567 有应答\n"), std::wstring::npos) << Narrow(text);
   EXPECT_NE(text.find(L"\n其他 Kelvane：OK 本程序就是正在运行的 Kelvane"), std::wstring::npos);
