@@ -35,10 +35,15 @@ CheckLine ProgramDirectory(const std::string& dir) {
   return Ok(label, Shown(dir));
 }
 
+// How the binding in `library` ended.
+BindResult BindingOf(const TaxDiskLibrary& library) {
+  if (library.IsBound()) return BindResult::kBound;
+  return library.MissingEntryPoints().empty() ? BindResult::kLoadFailed : BindResult::kNameMissing;
+}
+
 // The device library's three lines: the file, its entry points, the disk.
-void DeviceLines(const std::string& programDir, std::vector<CheckLine>* lines) {
-  TaxDiskLibrary library;
-  const BindResult bound = library.Bind(programDir);
+void DeviceLines(TaxDiskLibrary& library, std::vector<CheckLine>* lines) {
+  const BindResult bound = BindingOf(library);
   if (bound == BindResult::kLoadFailed) {
     lines->push_back(Problem("设备库", library.BindReason()));
     lines->push_back(Problem("设备库入口", Gbk("未能检查：设备库无法加载")));
@@ -155,7 +160,9 @@ CheckLine Autostart(const std::string& program, const std::string& name) {
   return Ok(label, Shown(program));
 }
 
-CheckLine OtherInstance(const std::string& lockDir) {
+CheckLine OtherInstance(const std::string& lockDir, bool ownInstance) {
+  // The running desktop program holds the lock itself.
+  if (ownInstance) return Ok("其他 Kelvane", Gbk("本程序就是正在运行的 Kelvane，不会再运行第二个"));
   InstanceLock lock(lockDir);
   return Ok("其他 Kelvane",
             Gbk(lock.Acquire() ? "没有其他 Kelvane 在运行" : "另一个 Kelvane 正在运行"));
@@ -164,14 +171,20 @@ CheckLine OtherInstance(const std::string& lockDir) {
 }  // namespace
 
 std::vector<CheckLine> CheckEnvironment(const CheckPlaces& places) {
+  TaxDiskLibrary library;
+  library.Bind(places.programDir);
+  return CheckEnvironment(places, library);
+}
+
+std::vector<CheckLine> CheckEnvironment(const CheckPlaces& places, TaxDiskLibrary& library) {
   std::vector<CheckLine> lines;
   lines.push_back(ProgramDirectory(places.programDir));
-  DeviceLines(places.programDir, &lines);
+  DeviceLines(library, &lines);
   lines.push_back(SettingsFile(places.programDir));
   lines.push_back(UploadLogFile(places.programDir));
   lines.push_back(OutputDirectory(places.outputDir));
   lines.push_back(Autostart(places.desktopProgram, places.autostartName));
-  lines.push_back(OtherInstance(places.lockDir));
+  lines.push_back(OtherInstance(places.lockDir, places.ownInstance));
   return lines;
 }
 

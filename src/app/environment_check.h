@@ -11,6 +11,8 @@
 
 namespace kelvane {
 
+class TaxDiskLibrary;
+
 // Where the checked things lie.
 struct CheckPlaces {
   std::string programDir;      // ends with the separator: the device library, set.ini, Uplog.mdb
@@ -18,6 +20,7 @@ struct CheckPlaces {
   std::string lockDir;         // the single-instance lock's directory; empty: the usual one
   std::string desktopProgram;  // what the autostart entry should start
   std::string autostartName = kAutostartName;
+  bool ownInstance = false;  // the caller is the desktop program, which holds the lock itself
 };
 
 // One line of the report; texts GBK.
@@ -33,6 +36,10 @@ struct CheckLine {
 // setup program's log-on task); another running
 // Kelvane (not a problem: it is told, not counted).
 std::vector<CheckLine> CheckEnvironment(const CheckPlaces& places);
+// The same with the disk asked through `library`, the caller's own binding as its Bind left it
+// (bound or not). A process binds the library once: a second binding would call skpRelease at
+// its end, under the first one's calls.
+std::vector<CheckLine> CheckEnvironment(const CheckPlaces& places, TaxDiskLibrary& library);
 
 // Why `program` will not start with the session and what to do, GBK; empty when the autostart
 // entry `name` starts it.

@@ -1,6 +1,9 @@
 #include "app/manual_buttons.h"
 
 #include <utility>
+#include <vector>
+
+#include "platform/code_page.h"
 
 namespace kelvane {
 
@@ -19,6 +22,23 @@ void PressExport(Workstation& workstation, bool allowRepeat, BusyView& view) {
   listener.progress = [&view](int done, int total) { view.ShowExportProgress(done, total); };
   listener.finished = [&view](const Outcome&) { view.SetBusy(BusyView::Busy::kIdle); };
   workstation.StartExportListed(allowRepeat, std::move(listener));
+}
+
+void PressCheckEnvironment(Workstation& workstation, const std::string& desktopProgram,
+                           MessagePort& messages) {
+  const bool started =
+      workstation.StartEnvironmentCheck(desktopProgram, [&messages](std::vector<CheckLine> lines) {
+        MessageBoxText report{{}, Gbk("运行环境检查")};
+        for (const CheckLine& line : lines) {
+          if (!report.text.empty()) report.text += "\n";
+          report.text += CheckLineText(line);
+          report.warning |= !line.ok;
+        }
+        messages.Show(report);
+      });
+  if (!started) {
+    messages.Show({Gbk("正在查询或导出，请等它结束后再检查运行环境"), Gbk("运行环境检查")});
+  }
 }
 
 }  // namespace kelvane

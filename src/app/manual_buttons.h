@@ -32,4 +32,10 @@ void PressQuery(Workstation& workstation, const QueryForm& form, BusyView& view)
 // nothing while a manual operation runs.
 void PressExport(Workstation& workstation, bool allowRepeat, BusyView& view);
 
+// The tray's "检查运行环境": StartEnvironmentCheck for `desktopProgram`, whose report comes
+// through `messages`, one line per item, captioned "运行环境检查" (a warning when an item has a
+// problem). While a query or an export runs the check is refused with a message saying so.
+void PressCheckEnvironment(Workstation& workstation, const std::string& desktopProgram,
+                           MessagePort& messages);
+
 }  // namespace kelvane

@@ -22,11 +22,14 @@ std::string Headline(const ExportTally& tally) {
 }
 
 // The message that closes a batch that was to write something.
-MessageBoxText ClosingMessage(const ExportTally& tally, const std::string& outputDir) {
+MessageBoxText ClosingMessage(const ExportTally& tally, const std::string& outputDir,
+                              const std::string& queried) {
   if (tally.exported + tally.failed + tally.unrecorded + tally.left + tally.cancelled == 0) {
-    return {Gbk(tally.foundExported > 0 ? "所有发票都已由另一个导出写出，无须重复导出"
-                                        : "所有发票之前都已经进行过导出，无须重复导出"),
-            Gbk("提示")};
+    std::string text = Gbk(tally.foundExported > 0 ? "所有发票都已由另一个导出写出，无须重复导出"
+                                                   : "所有发票之前都已经进行过导出，无须重复导出");
+    // So that nobody takes an old range, still in the form, for today's.
+    if (!queried.empty()) text += Gbk("\n（查询范围：") + queried + Gbk("）");
+    return {std::move(text), Gbk("提示")};
   }
   const std::string dir = Utf8ToGbk(outputDir).value_or(outputDir);
   std::string text = Headline(tally) + Gbk("\n已导出") + std::to_string(tally.exported) +
@@ -157,7 +160,8 @@ void MarkExportedRows(InvoiceListView& view, std::span<const RowUpdate> rows) {
   }
 }
 
-Outcome CloseManualExport(ExportTally tally, const std::string& outputDir) {
+Outcome CloseManualExport(ExportTally tally, const std::string& outputDir,
+                          const std::string& queried) {
   Outcome outcome;
   if (tally.LogUnusable()) {
     outcome.failure = Failure::kUploadLogUnusable;
@@ -166,20 +170,20 @@ Outcome CloseManualExport(ExportTally tally, const std::string& outputDir) {
   } else if (tally.failed > 0) {
     outcome.failure = Failure::kFileNotWritten;
   }
-  outcome.message = ClosingMessage(tally, outputDir);
+  outcome.message = ClosingMessage(tally, outputDir, queried);
   outcome.tally = std::move(tally);
   return outcome;
 }
 
 Outcome ExportListed(InvoiceListView& view, const InvoiceList& invoices, bool allowRepeat,
                      const InvoiceExporter& exporter, const UploadLog& log, MessagePort& messages,
-                     const Clock& clock, const BatchControl& control) {
+                     const Clock& clock, const BatchControl& control, const std::string& queried) {
   std::optional<ManualExportPlan> plan = PlanManualExport(view, invoices, allowRepeat, clock);
   if (!plan) return {};
   ExportTally tally =
       RunManualExport(*plan, exporter, log, control,
                       [&](std::vector<RowUpdate> rows) { MarkExportedRows(view, rows); });
-  Outcome outcome = CloseManualExport(std::move(tally), exporter.OutputDir());
+  Outcome outcome = CloseManualExport(std::move(tally), exporter.OutputDir(), queried);
   messages.Show(outcome.message);
   return outcome;
 }

@@ -89,15 +89,19 @@ void MarkExportedRows(InvoiceListView& view, std::span<const RowUpdate> rows);
 // "导出已取消", "导出未全部完成" when some failed, "导出失败" when none was written; then how
 // many invoices were exported and where, how many were found exported by another export, how
 // many files could not be written and why, what the log's failure left undone and what the
-// cancel did. A warning when nothing was exported. Fails with kUploadLogUnusable once the log
+// cancel did. A warning when nothing was exported. A batch that found nothing to do names on a
+// second line what the list came from, `queried` (GBK: the range of the query, see
+// InvoiceSelection::RangeText), unless it is empty. Fails with kUploadLogUnusable once the log
 // failed, else with kExportCancelled when cancelled, else with kFileNotWritten when a file
 // was not written.
-Outcome CloseManualExport(ExportTally tally, const std::string& outputDir);
+Outcome CloseManualExport(ExportTally tally, const std::string& outputDir,
+                          const std::string& queried = {});
 
 // All steps on the calling thread, the user-interface thread: the export button. The message
-// is shown through `messages`, and the outcome carries it.
+// is shown through `messages`, and the outcome carries it; `queried` as CloseManualExport.
 Outcome ExportListed(InvoiceListView& view, const InvoiceList& invoices, bool allowRepeat,
                      const InvoiceExporter& exporter, const UploadLog& log, MessagePort& messages,
-                     const Clock& clock = LocalNow, const BatchControl& control = {});
+                     const Clock& clock = LocalNow, const BatchControl& control = {},
+                     const std::string& queried = {});
 
 }  // namespace kelvane

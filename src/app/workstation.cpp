@@ -77,6 +77,19 @@ InvoiceSelection InvoiceSelection::FromForm(const QueryForm& form) {
                      : ByNumber(form.invoiceCode, form.numberFrom, form.numberTo);
 }
 
+std::string InvoiceSelection::RangeText() const {
+  if (kind == Kind::kByNumber) {
+    return Gbk("发票代码 ") + invoiceCode + Gbk("，号码 ") + numberFrom + Gbk(" 至 ") + numberTo;
+  }
+  // YYYYMMDD as the clerk reads a day: YYYY-MM-DD.
+  auto day = [](const std::string& compact) {
+    return compact.size() == 8
+               ? compact.substr(0, 4) + "-" + compact.substr(4, 2) + "-" + compact.substr(6, 2)
+               : compact;
+  };
+  return day(dateFrom) + Gbk(" 至 ") + day(dateTo);
+}
+
 // The password and kinds text that a query goes on with.
 struct Workstation::Credentials {
   std::string password;
@@ -305,6 +318,7 @@ Outcome Workstation::ShowListing(const InvoiceSelection& selection, Listing list
   invoiceList = std::move(listing.invoices);
   Outcome outcome;
   if (selection.kind != InvoiceSelection::Kind::kAutomatic) {
+    listedRange = selection.RangeText();
     listView.DeleteAllRows();
     for (size_t row = 0; row < invoiceList.size(); ++row) {
       AddListRow(static_cast<int>(row), invoiceList[row], listing.states[row]);
@@ -404,7 +418,7 @@ Outcome Workstation::ExportListed(bool allowRepeat, const BatchControl& control)
   }
   fileSystem.RemoveStaleTemporaryFiles(exporter.OutputDir());
   Outcome outcome = kelvane::ExportListed(listView, invoiceList, allowRepeat, exporter, uploadLog,
-                                          messages, clock, control);
+                                          messages, clock, control, listedRange);
   LogAlteredFields(outcome.tally);
   return outcome;
 }
@@ -439,20 +453,46 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
     // Free for the next export before this one is told to have ended.
     lock.reset();
   };
-  auto finish = [this, tally, shared] {
-    EndExport(CloseManualExport(std::move(*tally), exporter.OutputDir()), shared->finished);
+  auto finish = [this, tally, shared, range = listedRange] {
+    EndExport(CloseManualExport(std::move(*tally), exporter.OutputDir(), range), shared->finished);
   };
   if (!backgroundTask.Start(std::move(work), std::move(finish))) {
     // No thread to spare: the export runs here, as the terminal's does.
     ExportTally done =
         RunManualExport(*batch, exporter, uploadLog, {},
                         [&](std::vector<RowUpdate> rows) { MarkExportedRows(listView, rows); });
-    EndExport(CloseManualExport(std::move(done), exporter.OutputDir()), shared->finished);
+    EndExport(CloseManualExport(std::move(done), exporter.OutputDir(), listedRange),
+              shared->finished);
   }
   return true;
 }
 
 void Workstation::CancelExport() { backgroundTask.Cancel(); }
+
+bool Workstation::StartEnvironmentCheck(std::string desktopProgram,
+                                        std::function<void(std::vector<CheckLine>)> done) {
+  if (ManualOperationRunning()) return false;
+  CheckPlaces places;
+  places.programDir = programDir;
+  places.outputDir = exporter.OutputDir();
+  places.desktopProgram = std::move(desktopProgram);
+  places.ownInstance = true;
+  auto report = std::make_shared<std::vector<CheckLine>>();
+  auto work = [this, places, report] { *report = CheckEnvironment(places, library); };
+  auto finish = [report, done = std::move(done)] { done(std::move(*report)); };
+  // No thread to spare: the check runs here.
+  if (!backgroundTask.Start(work, finish)) {
+    work();
+    finish();
+  }
+  return true;
+}
+
+void Workstation::SessionEnding() {
+  sessionEnding = true;
+  EndBackgroundTask();
+  sessionEnding = false;
+}
 
 void Workstation::EndBackgroundTask() {
   backgroundTask.Cancel();
@@ -611,7 +651,12 @@ void Workstation::EndExport(const Outcome& outcome,
                             const std::function<void(const Outcome&)>& finished) {
   LogAlteredFields(outcome.tally);
   if (finished) finished(outcome);
-  if (!outcome.message.text.empty()) messages.Show(outcome.message);
+  if (outcome.message.text.empty()) return;
+  if (sessionEnding) {
+    events.Write(Gbk("会话结束时的导出：") + outcome.message.text);
+  } else {
+    messages.Show(outcome.message);
+  }
 }
 
 void Workstation::AddListRow(int row, const InvoiceRecord& record, const ExportState& state) {

@@ -10,10 +10,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/auto_export_worker.h"
 #include "app/background_task.h"
 #include "app/catch_up.h"
+#include "app/environment_check.h"
 #include "app/event_log.h"
 #include "app/manual_export.h"
 #include "app/outcome.h"
@@ -66,6 +68,10 @@ struct InvoiceSelection {
   static InvoiceSelection Automatic(std::string today);
   // What the query form asks for.
   static InvoiceSelection FromForm(const QueryForm& form);
+
+  // The range asked for as the clerk reads it, GBK: "2026-12-01 至 2026-12-13", or
+  // "发票代码 144001900111，号码 00000001 至 00000003".
+  std::string RangeText() const;
 
   Kind kind = Kind::kByDate;
   std::string invoiceCode;
@@ -171,8 +177,24 @@ class Workstation {
   bool StartExportListed(bool allowRepeat, ExportListener listener);
   // Ends the background export after the group under way; what was done stays done.
   void CancelExport();
-  // True from StartExportListed or StartQuery until the end has been told.
+  // True from StartExportListed, StartQuery or StartEnvironmentCheck until the end has been
+  // told.
   bool ManualOperationRunning() const { return backgroundTask.Running(); }
+
+  // The tray's "检查运行环境": CheckEnvironment of this object's program directory, output
+  // directory and own binding, for the desktop program `desktopProgram` (UTF-8), which holds the
+  // single-instance lock itself. It runs on the manual operations' thread, so that a disk slow
+  // to answer does not freeze the window; `done` receives the report on the user-interface
+  // thread. False, telling nobody, while a manual operation runs. Asks the disk only for its
+  // number.
+  bool StartEnvironmentCheck(std::string desktopProgram,
+                             std::function<void(std::vector<CheckLine>)> done);
+
+  // The desktop session ends (shutdown, log-off): a manual operation under way is cancelled and
+  // waited for, as a mode switch does (an export finishes the invoice under way and records the
+  // files written), and the message that closes it goes only to the event log, as nobody may be
+  // left to answer it. The automatic worker is the exit's to stop (ExitProgram).
+  void SessionEnding();
 
   // The mode switches and the exit run on the user-interface thread. While one of them
   // waits for the worker, the mode switches called from an event handled meanwhile do
@@ -273,6 +295,7 @@ class Workstation {
   TaxDiskLibrary library;
   PasswordDialogState passwordState;
   InvoiceList invoiceList;
+  std::string listedRange;  // RangeText of the manual query that filled the list view
   std::function<void(const Outcome&)> autoPassEnded;
   std::function<void()> waitingForOtherExport;
   std::string eventSource;
@@ -280,6 +303,7 @@ class Workstation {
   EventLog events;
 
   std::atomic<bool> autoMode{false};
+  bool sessionEnding = false;
   // Last, so that they are gone, their threads ended, before anything an export uses.
   AutoExportWorker worker;
   BackgroundTask backgroundTask;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -14,6 +15,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "app/program_identity.h"
 #include "app/window_placement.h"
@@ -24,6 +27,7 @@
 #include "gui/log_dialog.h"
 #include "gui/message_boxes.h"
 #include "platform/code_page.h"
+#include "platform/paths.h"
 
 namespace kelvane {
 namespace {
@@ -54,8 +58,10 @@ QString ExportProgressText(const QString& done, const QString& total) {
 
 QLocale ChineseLocale() { return QLocale(QLocale::Chinese, QLocale::China); }
 
-QDateEdit* MakeDatePicker(QWidget* parent) {
-  auto* picker = new QDateEdit(QDate::currentDate(), parent);
+QDate DateOf(const LocalTime& day) { return QDate(day.year, day.month, day.day); }
+
+QDateEdit* MakeDatePicker(const LocalTime& today, QWidget* parent) {
+  auto* picker = new QDateEdit(DateOf(today), parent);
   picker->setDisplayFormat(ChineseLocale().dateFormat(QLocale::ShortFormat));
   picker->setCalendarPopup(true);
   // The popup's calendar names months and days in the picker's language, but begins its weeks
@@ -81,13 +87,16 @@ QPushButton* MakeButton(const char* text, QWidget* parent) {
 }  // namespace
 
 MainDialog::MainDialog(const std::string& programDir, MessagePort& messagePort,
-                       WorkstationOptions options)
+                       WorkstationOptions options, Clock now)
     // Without CustomizeWindowHint the window manager is asked for its every button, maximise
     // included.
     : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       messages(messagePort),
+      clock(std::move(now)),
+      fromDay(clock()),
+      toDay(clock()),
       tray(ApplicationIcon()),
       passwordDialog(
           [this](PasswordDialogState& state) { return workstation->CheckPassword(state); },
@@ -120,7 +129,7 @@ MainDialog::MainDialog(const std::string& programDir, MessagePort& messagePort,
   };
   options.eventSource = Gbk("桌面程序");
   workstation = std::make_unique<Workstation>(programDir, *invoiceList, messages, passwordDialog,
-                                              uiThread, LocalNow, std::move(options));
+                                              uiThread, clock, std::move(options));
   ConnectCommands();
 }
 
@@ -157,10 +166,10 @@ void MainDialog::CreateManualGroup() {
   byDate = Named(new QRadioButton(QStringLiteral("按日期查看"), manualGroup), "byDate");
   inside.Place(byDate, 17, 110, 58, 10);
   inside.Place(new QLabel(QStringLiteral("从"), manualGroup), 80, 107, 10, 10);
-  dateFrom = Named(MakeDatePicker(manualGroup), "dateFrom");
+  dateFrom = Named(MakeDatePicker(clock(), manualGroup), "dateFrom");
   inside.Place(dateFrom, 92, 105, 80, 14);
   inside.Place(new QLabel(QStringLiteral("至"), manualGroup), 180, 107, 10, 10);
-  dateTo = Named(MakeDatePicker(manualGroup), "dateTo");
+  dateTo = Named(MakeDatePicker(clock(), manualGroup), "dateTo");
   inside.Place(dateTo, 192, 105, 80, 14);
 
   byNumber = Named(new QRadioButton(QStringLiteral("按号码查看"), manualGroup), "byNumber");
@@ -215,6 +224,19 @@ void MainDialog::ConnectCommands() {
   connect(&tray, &TrayIcon::LogRequested, this, &MainDialog::ShowUploadLog);
   connect(&tray, &TrayIcon::EventsRequested, this, &MainDialog::ShowEvents);
   connect(&tray, &TrayIcon::ExitRequested, this, &MainDialog::ExitProgram);
+  connect(&tray, &TrayIcon::CheckRequested, this, &MainDialog::CheckEnvironment);
+  connect(dateFrom, &QDateEdit::dateChanged, this, [this] {
+    if (!settingPickers) fromDay.Picked();
+  });
+  connect(dateTo, &QDateEdit::dateChanged, this, [this] {
+    if (!settingPickers) toDay.Picked();
+  });
+  connect(qApp, &QGuiApplication::commitDataRequest, this, &MainDialog::EndSession,
+          Qt::DirectConnection);
+  // The session manager's end of the session quits the application without "退出".
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (!exited) ExitProgram();
+  });
 }
 
 void MainDialog::Initialise() {
@@ -254,9 +276,25 @@ void MainDialog::reject() {
 }
 
 void MainDialog::ExitProgram() {
+  exited = true;
   workstation->ExitProgram();
   tray.Remove();
   done(QDialog::Rejected);
+}
+
+void MainDialog::EndSession() { workstation->SessionEnding(); }
+
+void MainDialog::CheckEnvironment() {
+  PressCheckEnvironment(*workstation, ExecutablePath(), messages);
+}
+
+void MainDialog::RefreshPickers() {
+  const LocalTime now = clock();
+  settingPickers = true;
+  for (auto [picker, day] : {std::pair{dateFrom, &fromDay}, std::pair{dateTo, &toDay}}) {
+    if (std::optional<LocalTime> today = day->OnShown(now)) picker->setDate(DateOf(*today));
+  }
+  settingPickers = false;
 }
 
 void MainDialog::Query() {
@@ -342,6 +380,7 @@ void MainDialog::ReportAutoPass(const Outcome& outcome, const LocalTime& ended) 
 }
 
 void MainDialog::BringToFront() {
+  RefreshPickers();
   setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
@@ -366,6 +405,11 @@ void MainDialog::FitToModeSize() {
   // Without a window manager's frame the window itself measures the mode's size.
   fittedFrame = frameGeometry().size() - geometry().size();
   setFixedSize(modeSize - fittedFrame);
+}
+
+void MainDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  RefreshPickers();
 }
 
 void MainDialog::moveEvent(QMoveEvent* event) {

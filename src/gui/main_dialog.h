@@ -12,6 +12,7 @@
 
 #include "app/auto_pass_report.h"
 #include "app/manual_buttons.h"
+#include "app/picker_day.h"
 #include "app/window_placement.h"
 #include "app/workstation.h"
 #include "gui/invoice_table.h"
@@ -42,8 +43,9 @@ class MainDialog : public QDialog, private BusyView {
   // The window with its controls and the icon; the core works in `programDir` (ending with
   // "/") with `options` and shows its messages through `messages`, which must outlive the
   // window. The icon tells of each automatic pass after `options.autoPassEnded` has been told.
+  // `clock` gives today to the date pickers and the core.
   MainDialog(const std::string& programDir, MessagePort& messagePort,
-             WorkstationOptions options = {});
+             WorkstationOptions options = {}, Clock clock = LocalNow);
   ~MainDialog() override;
 
   // Binds the tax-disk library and applies the stored mode: window size and place, and in
@@ -64,6 +66,15 @@ class MainDialog : public QDialog, private BusyView {
   // Shows the window, restored if it was minimised, above the others.
   void BringToFront();
 
+  // The session manager asks to commit the data: an export under way finishes the invoice
+  // under way and records the files written, its closing message going to the event log. The
+  // program runs on, as the session's end may yet be called off; once the application quits,
+  // the program ends as "退出" ends it.
+  void EndSession();
+
+  // The tray's "检查运行环境": the report in a message box, made away from the window's thread.
+  void CheckEnvironment();
+
   Workstation& Core() { return *workstation; }
   TrayIcon& Tray() { return tray; }
 
@@ -71,6 +82,8 @@ class MainDialog : public QDialog, private BusyView {
   // A window manager adds its frame only once the window is shown; the window is then made
   // smaller so that the frame and the window together keep the mode's size.
   void moveEvent(QMoveEvent* event) override;
+  // A window shown again on a new day moves the pickers the clerk has not touched to it.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateModeGroup();
@@ -86,6 +99,8 @@ class MainDialog : public QDialog, private BusyView {
   // Widens the progress label, at the bar's expense, until `widest` fits in it.
   void FitProgressText(const QString& widest);
   void ShowUploadLog();
+  // Sets the date pickers that the clerk has not touched to today, when that is a new day.
+  void RefreshPickers();
   // The tray's "查看事件日志": the event log's last lines in a message box.
   void ShowEvents();
   // The icon's tip names the pass, and a pass that needs the clerk raises a warning.
@@ -99,6 +114,11 @@ class MainDialog : public QDialog, private BusyView {
   void FitToModeSize();
 
   MessagePort& messages;
+  Clock clock;
+  PickerDay fromDay;
+  PickerDay toDay;
+  bool settingPickers = false;  // the window, not the clerk, changes a picker's date
+  bool exited = false;          // ExitProgram has run
   QSize modeSize;     // the outer size of the mode in view; invalid before a mode is selected
   QSize fittedFrame;  // the frame's share of the size when the window was last fitted
   QtUiThread uiThread;

@@ -21,6 +21,8 @@ TrayIcon::TrayIcon(const QIcon& trayIcon, QObject* parent)
           &TrayIcon::LogRequested, Qt::QueuedConnection);
   connect(menu.addAction(QStringLiteral("查看事件日志")), &QAction::triggered, this,
           &TrayIcon::EventsRequested, Qt::QueuedConnection);
+  connect(menu.addAction(QStringLiteral("检查运行环境")), &QAction::triggered, this,
+          &TrayIcon::CheckRequested, Qt::QueuedConnection);
   menu.addSeparator();
   connect(menu.addAction(QStringLiteral("退出")), &QAction::triggered, this,
           &TrayIcon::ExitRequested, Qt::QueuedConnection);

@@ -4,7 +4,7 @@
 // the program gives below it, and its warnings in the area's bubbles. A left click or a
 // double-click asks for the main window as it is; a right click opens a menu: "显示主窗口" asks
 // for the window in front, "查看上传日志" for the log viewer, "查看事件日志" for the event log,
-// "退出" to end the program. The icon
+// "检查运行环境" for the report of the program's surroundings, "退出" to end the program. The icon
 // stays until Remove.
 
 #include <QMenu>
@@ -43,6 +43,7 @@ class TrayIcon : public QObject {
   void WindowToFrontRequested();
   void LogRequested();
   void EventsRequested();
+  void CheckRequested();
   void ExitRequested();
 
  private:

@@ -1,11 +1,14 @@
 #include "win32/main_dialog.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "app/auto_pass_report.h"
 #include "app/program_identity.h"
 #include "app/window_placement.h"
 #include "platform/code_page.h"
+#include "platform/paths.h"
 #include "win32/log_dialog.h"
 #include "win32/resource.h"
 #include "win32/wide_text.h"
@@ -25,6 +28,14 @@ std::string PickedDay(HWND picker) {
   day.month = picked.wMonth;
   day.day = picked.wDay;
   return CompactDateText(day);
+}
+
+void SetPickerDay(HWND picker, const LocalTime& day) {
+  SYSTEMTIME shown{};
+  shown.wYear = static_cast<WORD>(day.year);
+  shown.wMonth = static_cast<WORD>(day.month);
+  shown.wDay = static_cast<WORD>(day.day);
+  SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&shown));
 }
 
 constexpr const wchar_t* kQueryingText = L"正在查询，请稍候…";
@@ -54,9 +65,12 @@ ScreenRect WorkArea(HWND window) {
 }  // namespace
 
 MainDialog::MainDialog(HINSTANCE module, const std::string& programDir, MessagePort& messagePort,
-                       WorkstationOptions options)
+                       WorkstationOptions options, Clock now)
     : instance(module),
       messages(messagePort),
+      clock(std::move(now)),
+      fromDay(clock()),
+      toDay(clock()),
       passwordDialog(
           module, [this](PasswordDialogState& state) { return workstation->CheckPassword(state); },
           messagePort) {
@@ -68,7 +82,7 @@ MainDialog::MainDialog(HINSTANCE module, const std::string& programDir, MessageP
   };
   options.eventSource = Gbk("桌面程序");
   workstation = std::make_unique<Workstation>(programDir, invoiceList, messages, passwordDialog,
-                                              uiThread, LocalNow, std::move(options));
+                                              uiThread, clock, std::move(options));
 }
 
 MainDialog::~MainDialog() {
@@ -105,6 +119,11 @@ UINT MainDialog::BringToFrontMessage() {
   return message;
 }
 
+UINT MainDialog::TaskbarCreatedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
 INT_PTR CALLBACK MainDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     auto* self = reinterpret_cast<MainDialog*>(lParam);
@@ -127,6 +146,32 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     BringToFront();
     return TRUE;
   }
+  if (message == TaskbarCreatedMessage()) {
+    tray.AddAgain();
+    return TRUE;
+  }
+  switch (message) {
+    case WM_QUERYENDSESSION:
+      // Ended after the group under way, so that the session's end need not wait for more.
+      workstation->CancelExport();
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam != FALSE) EndSession();
+      return TRUE;
+    case WM_SHOWWINDOW:
+      if (wParam != FALSE) RefreshPickers();
+      return FALSE;
+    default:
+      break;
+  }
+  if (message == WM_NOTIFY) {
+    const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
+    if (notice->code == DTN_DATETIMECHANGE && !settingPickers) {
+      if (notice->idFrom == IDC_DATE_FROM) fromDay.Picked();
+      if (notice->idFrom == IDC_DATE_TO) toDay.Picked();
+    }
+  }
   if (message == WM_COMMAND) {
     Command(LOWORD(wParam), HIWORD(wParam));
     return TRUE;
@@ -145,6 +190,10 @@ void MainDialog::Initialise() {
   SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   // Before the binding, so that the icon is there even when the library is missing.
   tray.Add(window, icon);
+  // Today by the program's clock, not the system's; RefreshPickers moves them on later.
+  settingPickers = true;
+  for (int id : {IDC_DATE_FROM, IDC_DATE_TO}) SetPickerDay(GetDlgItem(window, id), clock());
+  settingPickers = false;
   HWND list = GetDlgItem(window, IDC_INVOICE_LIST);
   SetUpReportList(list, kInvoiceListColumns);
   invoiceList.Attach(list);
@@ -187,6 +236,9 @@ void MainDialog::Command(int id, int notice) {
       break;
     case ID_TRAY_SHOW_EVENTS:
       messages.Show(EventLogExcerpt(workstation->Events().Path()));
+      break;
+    case ID_TRAY_CHECK_ENVIRONMENT:
+      CheckEnvironment();
       break;
     case ID_TRAY_SHOW_WINDOW:
       BringToFront();
@@ -293,7 +345,28 @@ void MainDialog::ExitProgram() {
   }
 }
 
+void MainDialog::EndSession() {
+  workstation->SessionEnding();
+  ExitProgram();
+}
+
+void MainDialog::CheckEnvironment() {
+  PressCheckEnvironment(*workstation, ExecutablePath(), messages);
+}
+
+void MainDialog::RefreshPickers() {
+  const LocalTime now = clock();
+  settingPickers = true;
+  for (auto [id, day] : {std::pair{IDC_DATE_FROM, &fromDay}, std::pair{IDC_DATE_TO, &toDay}}) {
+    if (std::optional<LocalTime> today = day->OnShown(now)) {
+      SetPickerDay(GetDlgItem(window, id), *today);
+    }
+  }
+  settingPickers = false;
+}
+
 void MainDialog::BringToFront() {
+  RefreshPickers();
   if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);

@@ -11,6 +11,7 @@
 
 #include "app/auto_pass_report.h"
 #include "app/manual_buttons.h"
+#include "app/picker_day.h"
 #include "app/workstation.h"
 #include "platform/windows_ui.h"
 #include "win32/message_boxes.h"
@@ -30,8 +31,9 @@ class MainDialog : private BusyView {
   // The core works in `programDir` (ending with "\") with `options` and shows its messages
   // through `messagePort`, which must outlive the dialog. The icon tells of each automatic
   // pass after `options.autoPassEnded` has been told.
+  // `clock` gives today to the date pickers and the core.
   MainDialog(HINSTANCE instance, const std::string& programDir, MessagePort& messagePort,
-             WorkstationOptions options = {});
+             WorkstationOptions options = {}, Clock clock = LocalNow);
   ~MainDialog();
   MainDialog(const MainDialog&) = delete;
   MainDialog& operator=(const MainDialog&) = delete;
@@ -48,6 +50,9 @@ class MainDialog : private BusyView {
 
   // The message a later start sends to bring the running window to the front.
   static UINT BringToFrontMessage();
+  // The message the shell broadcasts when the taskbar has been made again (Explorer restarted),
+  // which has forgotten every icon.
+  static UINT TaskbarCreatedMessage();
 
   HWND Window() const { return window; }
   Workstation& Core() { return *workstation; }
@@ -67,6 +72,12 @@ class MainDialog : private BusyView {
   void SwitchToAutomatic();
   void SwitchToManual();
   void ExitProgram();
+  // Windows ends the session: an export under way finishes its group and records it, its
+  // closing message goes to the event log, and the program ends as "退出" ends it.
+  void EndSession();
+  void CheckEnvironment();
+  // Sets the date pickers that the clerk has not touched to today, when that is a new day.
+  void RefreshPickers();
   void BringToFront();
   void ReportAutoPass(const Outcome& outcome, const LocalTime& ended);
   // Shows the controls of the mode and gives the window the mode's outer size, either centred
@@ -86,6 +97,10 @@ class MainDialog : private BusyView {
   bool fittedToClient = false;
   HICON icon = nullptr;
   MessagePort& messages;
+  Clock clock;
+  PickerDay fromDay;
+  PickerDay toDay;
+  bool settingPickers = false;  // the window, not the clerk, changes a picker's date
   Win32UiThread uiThread;
   TrayIcon tray;
   ListViewPort invoiceList;

@@ -33,18 +33,28 @@ void TrayIcon::Add(HWND owner, HICON icon) {
   window = owner;
   iconHandle = icon;
   tip = Wide(Gbk("机动车发票上传工具"));
+  AddAgain();
+}
+
+void TrayIcon::AddAgain() {
+  if (window == nullptr) return;
   NOTIFYICONDATAW record = Record(NIF_MESSAGE | NIF_ICON | NIF_TIP);
   record.uCallbackMessage = MSG_TRAY_CALLBACK;
-  record.hIcon = icon;
+  record.hIcon = iconHandle;
   CopyInto(record.szTip, tip);
-  added = Shell_NotifyIconW(NIM_ADD, &record) != FALSE;
+  // The shell tells of a new taskbar on other occasions too, with the icon still there.
+  added = Shell_NotifyIconW(NIM_ADD, &record) != FALSE ||
+          Shell_NotifyIconW(NIM_MODIFY, &record) != FALSE;
 }
 
 void TrayIcon::Remove() {
-  if (!added) return;
-  NOTIFYICONDATAW record = Record(0);
-  Shell_NotifyIconW(NIM_DELETE, &record);
+  if (added) {
+    NOTIFYICONDATAW record = Record(0);
+    Shell_NotifyIconW(NIM_DELETE, &record);
+  }
   added = false;
+  // A taskbar made again afterwards gets no icon back.
+  window = nullptr;
 }
 
 void TrayIcon::SetStatus(const std::string& status) {

@@ -16,6 +16,8 @@ class TrayIcon {
 
   // Adds the icon for `owner`; a failure is not reported: the program runs on without it.
   void Add(HWND owner, HICON icon);
+  // Adds the icon again, with its tip, after the shell has lost it (Explorer restarted).
+  void AddAgain();
   void Remove();
   // The tip's second line (GBK); the first names the program.
   void SetStatus(const std::string& status);

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/code_page.h"
 #include "platform/file_lock.h"
+#include "taxdisk/tax_disk_library.h"
+#include "temp_dir.h"
 #include "uplog/create_upload_log.h"
 #include "workstation_test_support.h"
 
@@ -159,7 +163,7 @@ TEST_F(ManualButtonsTest, TheMessageThatClosesAnExportComesOnceTheWindowIsIdle) 
       {"nothing to do",
        false,
        {"exporting after 0 messages", "idle after 0 messages"},
-       "所有发票之前都已经进行过导出，无须重复导出"},
+       "所有发票之前都已经进行过导出，无须重复导出\n（查询范围：2024-03-01 至 2024-03-15）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,6 +178,106 @@ TEST_F(ManualButtonsTest, TheMessageThatClosesAnExportComesOnceTheWindowIsIdle) 
     ASSERT_EQ(shown.Shown().size(), 1u);
     EXPECT_EQ(shown.Shown()[0].text, Gbk(c.message));
   }
+}
+
+// An old range left in the form must not read like "today is done".
+TEST_F(ManualButtonsTest, AnExportWithNothingToDoNamesTheQueriedRange) {
+  struct Case {
+    QueryForm form;
+    const char* range;
+  };
+  const Case cases[] = {
+      {ByDate("20240301", "20240315"), "2024-03-01 至 2024-03-15"},
+      {ByNumber(kCode, "00000001", "00000002"), "发票代码 144001900111，号码 00000001 至 00000002"},
+  };
+  PressQueryAndSettle(ByDate("20240301", kToday));
+  PressExportAndSettle(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    PressQueryAndSettle(c.form);
+    shown.Clear();
+    PressExportAndSettle(false);
+    ASSERT_EQ(shown.Shown().size(), 1u);
+    EXPECT_EQ(
+        GbkToUtf8Lossy(shown.Shown()[0].text),
+        std::string("所有发票之前都已经进行过导出，无须重复导出\n（查询范围：") + c.range + "）");
+  }
+}
+
+// The tray's check asks the disk through the program's own binding, away from the
+// user-interface thread, and never while a query or an export has the manual thread.
+TEST_F(ManualButtonsTest, TheEnvironmentCheckUsesTheProgramsBindingOnTheManualThread) {
+  // A second binding of the library would find no file now; the program's binding still
+  // answers.
+  std::filesystem::rename(FileSystemPath(stand.Program().File(kTaxDiskLibraryName)),
+                          FileSystemPath(stand.Program().File("moved")));
+  const std::string failuresBefore = ReadFile(stand.DiskDir() + "/state.ini");
+
+  PressQuery(*workstation, ByDate("20240301", kToday), window);
+  EXPECT_FALSE(workstation->StartEnvironmentCheck(
+      {}, [](std::vector<CheckLine>) { ADD_FAILURE() << "a check beside a query"; }));
+  Settle();
+
+  std::vector<std::string> report;
+  bool told = false;
+  ASSERT_TRUE(workstation->StartEnvironmentCheck("kelvane", [&](std::vector<CheckLine> lines) {
+    told = true;
+    for (const CheckLine& line : lines) report.push_back(GbkToUtf8Lossy(CheckLineText(line)));
+  }));
+  // The report comes through the user-interface thread's queue, once the work has ended.
+  EXPECT_FALSE(told);
+  EXPECT_TRUE(workstation->ManualOperationRunning());
+  Settle();
+  ASSERT_TRUE(told);
+  ASSERT_GE(report.size(), 4u);
+  EXPECT_EQ(report[2],
+            "设备库入口：OK GetAllSKPBSPNo、AuthPassword、QueryJdcFP、skpRelease 都已找到");
+  EXPECT_EQ(report[3], "税控盘：OK 661551234567 有应答");
+  EXPECT_EQ(report.back(), "其他 Kelvane：OK 本程序就是正在运行的 Kelvane，不会再运行第二个");
+  // The output directory is the program's own.
+  bool outputNamed = false;
+  for (const std::string& line : report)
+    outputNamed |= line.rfind("输出目录：", 0) == 0 && line.find("/out") != std::string::npos;
+  EXPECT_TRUE(outputNamed);
+  EXPECT_EQ(ReadFile(stand.DiskDir() + "/state.ini"), failuresBefore);
+  // The binding is the program's still: the next query is answered.
+  shown.Clear();
+  PressQueryAndSettle(ByDate("20240301", kToday));
+  EXPECT_EQ(view.rows.size(), 2u);
+  EXPECT_TRUE(shown.Shown().empty());
+}
+
+// A session that ends during an export: the invoice under way is finished and the files
+// written are recorded, nothing more is started, and the closing message, which nobody could
+// answer, goes to the event log.
+TEST_F(ManualButtonsTest, AtTheSessionsEndTheExportUnderWayIsRecordedWithoutAMessage) {
+  PressQueryAndSettle(ByDate("20240301", kToday));
+  files.HoldNextWrite();
+  shown.Clear();
+  PressExport(*workstation, false, window);
+  ASSERT_TRUE(files.WaitUntilHeld(kPatience));
+  std::thread release([&] {
+    std::this_thread::sleep_for(milliseconds(50));
+    files.Release();
+  });
+  workstation->SessionEnding();
+  release.join();
+  EXPECT_FALSE(workstation->ManualOperationRunning());
+  EXPECT_TRUE(shown.Shown().empty());
+  EXPECT_EQ(files.Writes().size(), 1u);
+  std::string error;
+  int logged = 0;
+  ASSERT_TRUE(workstation->Log().ListEntries(
+      {}, {}, [&](LogEntry&&) { ++logged; }, &error))
+      << error;
+  EXPECT_EQ(logged, 1);
+  const std::string events = ReadFile(workstation->Events().Path());
+  EXPECT_NE(events.find("会话结束时的导出：导出已取消；已导出1张发票"), std::string::npos)
+      << events;
+  // The session's end called off: the clerk is told again.
+  PressExportAndSettle(false);
+  ASSERT_EQ(shown.Shown().size(), 1u);
+  EXPECT_EQ(shown.Shown()[0].text.rfind(Gbk("导出完毕"), 0), 0u);
 }
 
 }  // namespace

@@ -267,7 +267,9 @@ TEST_F(CliQueryTest, ExportWritesTheUnexportedInvoicesAndRepeatsOnlyWhenAsked) {
 
   // The query lists them as exported now; nothing is left to do.
   EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504"}), kExitOk);
-  EXPECT_EQ(err.str(), "提示: 所有发票之前都已经进行过导出，无须重复导出\n");
+  EXPECT_EQ(
+      err.str(),
+      "提示: 所有发票之前都已经进行过导出，无须重复导出；（查询范围：2024-05-01 至 2024-05-04）\n");
   EXPECT_THAT(ExportFiles(), SizeIs(2));
 
   EXPECT_EQ(Run({"export", "--from", "20240501", "--to", "20240504", "--repeat"}), kExitOk);

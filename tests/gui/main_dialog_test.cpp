@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <numeric>
 #include <set>
+#include <thread>
 
 #include "gui/log_dialog.h"
 #include "gui/report_list.h"
@@ -74,7 +75,8 @@ class MainDialogTest : public testing::Test {
     options.outputDir = output.Path();
     options.autoExportInterval = interval;
     options.fileSystem = fileSystem;
-    auto dialog = std::make_unique<MainDialog>(stand.ProgramDir(), messages, options);
+    auto dialog =
+        std::make_unique<MainDialog>(stand.ProgramDir(), messages, options, [this] { return now; });
     dialog->Initialise();
     return dialog;
   }
@@ -172,6 +174,7 @@ class MainDialogTest : public testing::Test {
 
   StandInDisk stand;
   TempDir output;
+  LocalTime now = LocalNow();  // the window's clock
   WatchedMessages messages;
 };
 
@@ -367,8 +370,13 @@ TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
 
   messages.Clear();
   Export(*dialog);
-  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{
-                                  Message("所有发票之前都已经进行过导出，无须重复导出", "提示")});
+  const std::string day = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+  EXPECT_EQ(
+      messages.Shown(),
+      std::vector<ShownMessage>{Message(
+          ("所有发票之前都已经进行过导出，无须重复导出\n（查询范围：" + day + " 至 " + day + "）")
+              .c_str(),
+          "提示")});
 
   messages.Clear();
   Click(*dialog, "allowRepeat");
@@ -801,6 +809,120 @@ TEST_F(MainDialogTest, NoWindowOffersToMaximise) {
     EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimise);
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
   }
+}
+
+// A window that lives in the tray for days: shown on a new day, the pickers the clerk has not
+// touched show that day, those the clerk set keep the clerk's day.
+TEST_F(MainDialogTest, ThePickersTheClerkLeftAloneMoveOnToTheDayTheWindowIsShownOn) {
+  StoreMode("0");
+  now = LocalTime{2026, 12, 13, 17, 30, 0};
+  auto dialog = Open();
+  auto* from = Control<QDateEdit>(*dialog, "dateFrom");
+  auto* to = Control<QDateEdit>(*dialog, "dateTo");
+  EXPECT_EQ(from->date(), QDate(2026, 12, 13));
+  EXPECT_EQ(to->date(), QDate(2026, 12, 13));
+  dialog->show();
+  from->setDate(QDate(2026, 12, 1));  // the clerk's choice
+  // Put away in the tray, and shown again.
+  auto showAgain = [&] {
+    dialog->hide();
+    dialog->show();
+  };
+
+  struct Step {
+    const char* name;
+    LocalTime now;
+    std::function<void()> show;
+    QDate to;
+  };
+  const std::vector<Step> steps = {
+      {"same day", {2026, 12, 13, 23, 59, 0}, showAgain, QDate(2026, 12, 13)},
+      {"next morning", {2026, 12, 14, 8, 0, 0}, showAgain, QDate(2026, 12, 14)},
+      {"from the tray, the window still open",
+       {2026, 12, 16, 9, 0, 0},
+       [&] { dialog->Tray().Menu().actions().at(0)->trigger(); },
+       QDate(2026, 12, 16)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    now = step.now;
+    step.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(to->date(), step.to);
+    EXPECT_EQ(from->date(), QDate(2026, 12, 1));
+  }
+}
+
+// The session manager's request during an export: the invoice under way is written and what was
+// written is recorded, and no message box waits for a clerk who may have gone. The program runs
+// on, as the session's end may yet be called off.
+TEST_F(MainDialogTest, TheSessionManagersRequestEndsTheExportAndRecordsWhatWasWritten) {
+  StoreMode("0");
+  MemoryFileSystem files;
+  auto dialog = Open(1h, &files);
+  QSignalSpy finished(dialog.get(), &QDialog::finished);
+  Query(*dialog);
+  files.HoldNextWrite();
+  messages.Clear();
+  Click(*dialog, "export");
+  ASSERT_TRUE(files.WaitUntilHeld(5s));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(100ms);
+    files.Release();
+  });
+  dialog->EndSession();  // what the session manager's commitDataRequest calls
+  releaser.join();
+  EXPECT_FALSE(dialog->Core().ManualOperationRunning());
+  EXPECT_EQ(files.Names(), "00000001_01;");
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
+  std::string error;
+  int logged = 0;
+  ASSERT_TRUE(dialog->Core().Log().ListEntries(
+      {}, {}, [&](LogEntry&&) { ++logged; }, &error));
+  EXPECT_EQ(logged, 1);
+  EXPECT_NE(ReadFile(dialog->Core().Events().Path()).find("会话结束时的导出：导出已取消"),
+            std::string::npos);
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_EQ(RowStates(*dialog)[0], "00000001 已导出 time 01");
+  // Called off: the next export tells the clerk again.
+  Export(*dialog);
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{ExportDone(2)});
+}
+
+// "检查运行环境" reports through the program's own binding, and waits for no query or export.
+TEST_F(MainDialogTest, TheTrayMenuChecksTheEnvironment) {
+  StoreMode("0");
+  MemoryFileSystem files;
+  auto dialog = Open(1h, &files);
+  QAction* check = dialog->Tray().Menu().actions().at(3);
+  ASSERT_EQ(check->text(), QStringLiteral("检查运行环境"));
+
+  Query(*dialog);
+  files.HoldNextWrite();
+  Click(*dialog, "export");
+  ASSERT_TRUE(files.WaitUntilHeld(5s));
+  messages.Clear();
+  check->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Shown().empty(); }, 5000));
+  EXPECT_EQ(messages.Shown().front(),
+            Message("正在查询或导出，请等它结束后再检查运行环境", "运行环境检查"));
+  files.Release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Core().ManualOperationRunning(); }, 10000));
+
+  messages.Clear();
+  check->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Shown().empty(); }, 10000));
+  const ShownMessage report = messages.Shown().front();
+  EXPECT_EQ(report.caption, Gbk("运行环境检查"));
+  const std::string text = GbkToUtf8Lossy(report.text);
+  EXPECT_EQ(text.rfind("程序目录：OK ", 0), 0u) << text;
+  EXPECT_NE(text.find("\n税控盘：OK 661551234567 有应答\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n其他 Kelvane：OK 本程序就是正在运行的 Kelvane"), std::string::npos);
+  // Asking the disk for its number left the program's binding as it was.
+  messages.Clear();
+  Query(*dialog);
+  EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
+  EXPECT_EQ(RowStates(*dialog).size(), 3u);
 }
 
 }  // namespace

@@ -39,23 +39,26 @@ TEST(TrayIconTest, TheMenuReachesTheWindowAndTheLogAboveExit) {
   QSignalSpy front(&tray, &TrayIcon::WindowToFrontRequested);
   QSignalSpy log(&tray, &TrayIcon::LogRequested);
   QSignalSpy events(&tray, &TrayIcon::EventsRequested);
+  QSignalSpy check(&tray, &TrayIcon::CheckRequested);
   QSignalSpy exit(&tray, &TrayIcon::ExitRequested);
   const QList<QAction*> actions = tray.Menu().actions();
-  ASSERT_EQ(actions.size(), 5);
+  ASSERT_EQ(actions.size(), 6);
   EXPECT_EQ(actions[0]->text(), QStringLiteral("显示主窗口"));
   EXPECT_EQ(actions[1]->text(), QStringLiteral("查看上传日志"));
   EXPECT_EQ(actions[2]->text(), QStringLiteral("查看事件日志"));
-  EXPECT_TRUE(actions[3]->isSeparator());
-  EXPECT_EQ(actions[4]->text(), QStringLiteral("退出"));
+  EXPECT_EQ(actions[3]->text(), QStringLiteral("检查运行环境"));
+  EXPECT_TRUE(actions[4]->isSeparator());
+  EXPECT_EQ(actions[5]->text(), QStringLiteral("退出"));
   auto counts = [&] {
-    return std::vector<qsizetype>{show.count(), front.count(), log.count(), events.count(),
-                                  exit.count()};
+    return std::vector<qsizetype>{show.count(),   front.count(), log.count(),
+                                  events.count(), check.count(), exit.count()};
   };
   const std::vector<std::pair<QAction*, std::vector<qsizetype>>> triggered = {
-      {actions[0], {0, 1, 0, 0, 0}},
-      {actions[1], {0, 1, 1, 0, 0}},
-      {actions[2], {0, 1, 1, 1, 0}},
-      {actions[4], {0, 1, 1, 1, 1}}};
+      {actions[0], {0, 1, 0, 0, 0, 0}},
+      {actions[1], {0, 1, 1, 0, 0, 0}},
+      {actions[2], {0, 1, 1, 1, 0, 0}},
+      {actions[3], {0, 1, 1, 1, 1, 0}},
+      {actions[5], {0, 1, 1, 1, 1, 1}}};
   for (const auto& [action, expected] : triggered) {
     SCOPED_TRACE(action->text().toStdString());
     const std::vector<qsizetype> before = counts();

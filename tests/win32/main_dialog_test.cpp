@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
+#include "app/event_log.h"
 #include "dialog_driver.h"
 #include "memory_file_system.h"
 #include "platform/code_page.h"
@@ -71,7 +73,7 @@ class MainDialogTest : public testing::Test {
     options.fileSystem = fileSystem;
     options.autoPassEnded = std::move(passEnded);
     auto dialog = std::make_unique<MainDialog>(GetModuleHandleW(nullptr), stand.ProgramDir(),
-                                               messages, options);
+                                               messages, options, [this] { return now; });
     EXPECT_NE(dialog->Create(), nullptr) << GetLastError();
     return dialog;
   }
@@ -168,8 +170,37 @@ class MainDialogTest : public testing::Test {
     ClickAndSettle(dialog, IDC_QUERY);
   }
 
+  // The tray menu's `command`, then the text of the message box titled `caption` that it shows.
+  static std::wstring TrayMenuMessage(MainDialog& dialog, int command, const wchar_t* caption) {
+    std::wstring text;
+    {
+      OnNextDialog answer = AnswerMessage(caption, text);
+      PostMessageW(dialog.Window(), WM_COMMAND, command, 0);
+      PumpUntil([&] { return answer.Done(); }, 10s);
+    }
+    return text;
+  }
+
+  // The day a date picker shows, "YYYYMMDD".
+  static std::string PickerDay(const MainDialog& dialog, int id) {
+    SYSTEMTIME shown{};
+    SendMessageW(Item(dialog, id), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown));
+    return CompactDateText(LocalTime{shown.wYear, shown.wMonth, shown.wDay});
+  }
+
+  // The icon as the shell holds it: true when it is there to be changed.
+  static bool IconInTray(const MainDialog& dialog) {
+    NOTIFYICONDATAW record{};
+    record.cbSize = sizeof record;
+    record.hWnd = dialog.Window();
+    record.uID = TrayIcon::kIconId;
+    record.uFlags = NIF_TIP;
+    return Shell_NotifyIconW(NIM_MODIFY, &record) != FALSE;
+  }
+
   StandInDisk stand;
   TempDir output;
+  LocalTime now = LocalNow();  // the window's clock
   MessageBoxes messages{Narrow(kProgramName)};
 };
 
@@ -448,12 +479,7 @@ TEST_F(MainDialogTest, TheWorkersPasswordRequestIsAnsweredInThePasswordDialog) {
 TEST_F(MainDialogTest, TheTrayMenuShowsTheEventLog) {
   StoreSettings("upmode=0\r\n");
   auto dialog = Open();
-  std::wstring text;
-  {
-    OnNextDialog answer = AnswerMessage(L"事件日志", text);
-    PostMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_SHOW_EVENTS, 0);
-    PumpUntil([&] { return answer.Done(); }, 10s);
-  }
+  const std::wstring text = TrayMenuMessage(*dialog, ID_TRAY_SHOW_EVENTS, L"事件日志");
   EXPECT_NE(text.find(L"启动：桌面程序"), std::wstring::npos);
   EXPECT_NE(text.find(L"完整的事件日志："), std::wstring::npos);
   SendMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_EXIT, 0);
@@ -509,6 +535,112 @@ TEST_F(MainDialogTest, TheLogViewerWarnsWhenTheLogCannotBeRead) {
   EXPECT_EQ(rows, 0);
   EXPECT_TRUE(columnsChecked);
   EXPECT_EQ(text.rfind(L"上传日志无法读取：", 0), 0u) << Narrow(text);
+}
+
+// A window that lives in the tray for days: shown on a new day, the pickers the clerk has not
+// touched show that day, those the clerk set keep the clerk's day.
+TEST_F(MainDialogTest, ThePickersTheClerkLeftAloneMoveOnToTheDayTheWindowIsShownOn) {
+  StoreSettings("upmode=0\r\n");
+  now = LocalTime{2026, 12, 13, 17, 30, 0};
+  auto dialog = Open();
+  EXPECT_EQ(PickerDay(*dialog, IDC_DATE_FROM), "20261213");
+  EXPECT_EQ(PickerDay(*dialog, IDC_DATE_TO), "20261213");
+  // The clerk picks the first day: the control tells its window.
+  SYSTEMTIME picked{};
+  picked.wYear = 2026;
+  picked.wMonth = 12;
+  picked.wDay = 1;
+  HWND from = Item(*dialog, IDC_DATE_FROM);
+  SendMessageW(from, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&picked));
+  NMDATETIMECHANGE change{};
+  change.nmhdr = {from, IDC_DATE_FROM, DTN_DATETIMECHANGE};
+  change.st = picked;
+  SendMessageW(dialog->Window(), WM_NOTIFY, IDC_DATE_FROM, reinterpret_cast<LPARAM>(&change));
+  SendMessageW(dialog->Window(), WM_COMMAND, IDCANCEL, 0);  // hidden in the tray
+
+  struct Step {
+    const char* name;
+    LocalTime now;
+    bool hideFirst;
+    const char* to;
+  };
+  for (const Step& step :
+       {Step{"same day", {2026, 12, 13, 23, 59, 0}, true, "20261213"},
+        Step{"next morning", {2026, 12, 14, 8, 0, 0}, true, "20261214"},
+        Step{"the window still open", {2026, 12, 16, 9, 0, 0}, false, "20261216"}}) {
+    SCOPED_TRACE(step.name);
+    now = step.now;
+    if (step.hideFirst) SendMessageW(dialog->Window(), WM_COMMAND, IDCANCEL, 0);
+    SendMessageW(dialog->Window(), MSG_TRAY_CALLBACK, TrayIcon::kIconId, WM_LBUTTONDOWN);
+    EXPECT_TRUE(IsWindowVisible(dialog->Window()));
+    EXPECT_EQ(PickerDay(*dialog, IDC_DATE_TO), step.to);
+    EXPECT_EQ(PickerDay(*dialog, IDC_DATE_FROM), "20261201");
+  }
+  SendMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_EXIT, 0);
+}
+
+// Windows shutting down during an export: the invoice under way is written and what was written
+// is recorded before the session ends, and no message box waits for a clerk who has gone.
+TEST_F(MainDialogTest, TheSessionsEndRecordsWhatTheExportWroteAndEndsTheProgram) {
+  StoreSettings("upmode=0\r\n");
+  MemoryFileSystem files;
+  auto dialog = Open(1h, &files);
+  ClickAndSettle(*dialog, IDC_QUERY);
+  files.HoldNextWrite();
+  Click(dialog->Window(), IDC_EXPORT);
+  ASSERT_TRUE(files.WaitUntilHeld(5s));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(100ms);
+    files.Release();
+  });
+  HWND window = dialog->Window();
+  EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  releaser.join();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(files.Names(), "00000001_01;");
+  std::string error;
+  int logged = 0;
+  ASSERT_TRUE(dialog->Core().Log().ListEntries(
+      {}, {}, [&](LogEntry&&) { ++logged; }, &error));
+  EXPECT_EQ(logged, 1);
+  EXPECT_NE(stand.Program().Read(kEventLogFileName).find("会话结束时的导出：导出已取消"),
+            std::string::npos);
+}
+
+// Explorer restarted: the new taskbar has no icons, and the window adds its own again.
+TEST_F(MainDialogTest, TheIconComesBackWhenTheTaskbarIsMadeAgain) {
+  StoreSettings("upmode=0\r\n");
+  auto dialog = Open();
+  ASSERT_TRUE(IconInTray(*dialog));
+  dialog->Tray().SetStatus(Gbk("上次自动导出：无"));
+  NOTIFYICONDATAW record{};
+  record.cbSize = sizeof record;
+  record.hWnd = dialog->Window();
+  record.uID = TrayIcon::kIconId;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &record));  // as a restarting shell loses it
+  ASSERT_FALSE(IconInTray(*dialog));
+  SendMessageW(dialog->Window(), MainDialog::TaskbarCreatedMessage(), 0, 0);
+  EXPECT_TRUE(IconInTray(*dialog));
+  EXPECT_EQ(dialog->Tray().Tip(), L"机动车发票上传工具\n上次自动导出：无");
+  // Told while the icon is still there, the window keeps it.
+  SendMessageW(dialog->Window(), MainDialog::TaskbarCreatedMessage(), 0, 0);
+  EXPECT_TRUE(IconInTray(*dialog));
+  SendMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_EXIT, 0);
+}
+
+// "检查运行环境" reports through the program's own binding, on the manual operations' thread.
+TEST_F(MainDialogTest, TheTrayMenuChecksTheEnvironment) {
+  StoreSettings("upmode=0\r\n");
+  auto dialog = Open();
+  const std::wstring text = TrayMenuMessage(*dialog, ID_TRAY_CHECK_ENVIRONMENT, L"运行环境检查");
+  EXPECT_EQ(text.rfind(L"程序目录：OK ", 0), 0u) << Narrow(text);
+  EXPECT_NE(text.find(L"\n税控盘：OK 661551234567 有应答\n"), std::wstring::npos) << Narrow(text);
+  EXPECT_NE(text.find(L"\n其他 Kelvane：OK 本程序就是正在运行的 Kelvane"), std::wstring::npos);
+  // The binding is still the program's: the next query is answered.
+  ClickAndSettle(*dialog, IDC_QUERY);
+  EXPECT_EQ(RowCount(*dialog), 3);
+  SendMessageW(dialog->Window(), WM_COMMAND, ID_TRAY_EXIT, 0);
 }
 
 }  // namespace

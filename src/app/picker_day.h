@@ -1,0 +1,31 @@
+#pragma once
+
+// A date picker of the query form shows today until the clerk picks a day, also in a program
+// that lives in the notification area for weeks: a picker the clerk has not touched moves on to
+// the new day when the window is shown again. Both desktop windows keep one per picker.
+
+#include <optional>
+
+#include "platform/local_time.h"
+
+namespace kelvane {
+
+class PickerDay {
+ public:
+  // The picker shows `today`, and the clerk has not touched it.
+  explicit PickerDay(const LocalTime& today);
+
+  // The clerk picked a day: from now on the picker keeps what the clerk chose.
+  void Picked() { picked = true; }
+  bool WasPicked() const { return picked; }
+
+  // The window is shown at `now`: the day the picker must show from now on, or nothing when
+  // it stays as it is (the clerk picked its day, or it shows today already).
+  std::optional<LocalTime> OnShown(const LocalTime& now);
+
+ private:
+  LocalTime shown;  // the day last set, the hour and after left at zero
+  bool picked = false;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,49 @@
+#include "app/picker_day.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace kelvane {
+namespace {
+
+LocalTime At(int year, int month, int day, int hour = 9) { return {year, month, day, hour, 0, 0}; }
+
+TEST(PickerDay, AnUntouchedPickerMovesOnToTheNewDayOnlyWhenTheDayHasChanged) {
+  struct Case {
+    const char* name;
+    bool picked;
+    std::vector<LocalTime> shownAt;
+    std::optional<LocalTime> lastAnswer;
+  };
+  const std::vector<Case> cases = {
+      {"same day, later hour", false, {At(2026, 12, 13, 23)}, std::nullopt},
+      {"next day", false, {At(2026, 12, 14, 0)}, LocalTime{2026, 12, 14, 0, 0, 0}},
+      {"across the year", false, {At(2027, 1, 2)}, LocalTime{2027, 1, 2, 0, 0, 0}},
+      // Once moved, the picker shows that day: showing it again the same day changes nothing.
+      {"shown twice on the new day", false, {At(2026, 12, 20), At(2026, 12, 20, 17)}, std::nullopt},
+      {"a day further again",
+       false,
+       {At(2026, 12, 20), At(2026, 12, 21)},
+       LocalTime{2026, 12, 21, 0, 0, 0}},
+      // The clock set back (the clerk mends a wrong system date) is a new day too.
+      {"clock set back", false, {At(2026, 12, 1)}, LocalTime{2026, 12, 1, 0, 0, 0}},
+      {"picked by the clerk", true, {At(2027, 3, 1)}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickerDay picker(At(2026, 12, 13, 8));
+    if (c.picked) picker.Picked();
+    std::optional<LocalTime> answer;
+    for (const LocalTime& now : c.shownAt) answer = picker.OnShown(now);
+    ASSERT_EQ(answer.has_value(), c.lastAnswer.has_value());
+    if (answer) {
+      EXPECT_EQ(CompactDateText(*answer), CompactDateText(*c.lastAnswer));
+      EXPECT_EQ(TimeStampText(*answer), TimeStampText(*c.lastAnswer));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
