@@ -211,7 +211,7 @@ TEST_F(ManualButtonsTest, TheEnvironmentCheckUsesTheProgramsBindingOnTheManualTh
   // answers.
   std::filesystem::rename(FileSystemPath(stand.Program().File(kTaxDiskLibraryName)),
                           FileSystemPath(stand.Program().File("moved")));
-  const std::string failuresBefore = ReadFile(stand.DiskDir() + "/state.ini");
+  const std::string failuresBefore = ReadFile(stand.Disk().File("state.ini"));
 
   PressQuery(*workstation, ByDate("20240301", kToday), window);
   EXPECT_FALSE(workstation->StartEnvironmentCheck(
@@ -239,7 +239,7 @@ TEST_F(ManualButtonsTest, TheEnvironmentCheckUsesTheProgramsBindingOnTheManualTh
   for (const std::string& line : report)
     outputNamed |= line.rfind("输出目录：", 0) == 0 && line.find("/out") != std::string::npos;
   EXPECT_TRUE(outputNamed);
-  EXPECT_EQ(ReadFile(stand.DiskDir() + "/state.ini"), failuresBefore);
+  EXPECT_EQ(ReadFile(stand.Disk().File("state.ini")), failuresBefore);
   // The binding is the program's still: the next query is answered.
   shown.Clear();
   PressQueryAndSettle(ByDate("20240301", kToday));
