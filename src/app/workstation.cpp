@@ -11,6 +11,7 @@
 #include "app/manual_export.h"
 #include "export/auto_export.h"
 #include "platform/code_page.h"
+#include "platform/process_end.h"
 #include "taxdisk/device_text.h"
 
 namespace kelvane {
@@ -100,8 +101,17 @@ Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& me
       eventSource(std::move(options.eventSource)),
       exportLockPath(programDir + kUploadLogFileName + ".lock"),
       events(EventLogPath(programDir), this->clock),
-      worker(uiThread, options.autoExportInterval),
-      backgroundTask(uiThread) {
+      stallWatch(
+          uiThread, library, exporter.Gate(), events, options.stallPatience,
+          options.askToEndWhileStalled
+              ? std::move(options.askToEndWhileStalled)
+              : [this](
+                    const std::string& text,
+                    const std::function<
+                        bool()>&) { return messages.Confirm(EndWhileStalledQuestion(text), {}); },
+          options.endProcess ? std::move(options.endProcess) : [] { EndProcessNow(0); }),
+      worker(stallWatch, options.autoExportInterval),
+      backgroundTask(stallWatch) {
   if (!eventSource.empty()) events.Write(Gbk("启动：") + eventSource);
 }
 

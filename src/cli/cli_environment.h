@@ -4,12 +4,15 @@
 // where a typed password comes from, the program directory and how to tell that the user
 // asked to stop. The executable wires the real terminal; tests wire string streams.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "platform/local_time.h"
+#include "platform/process_end.h"
+#include "platform/termination_signal.h"
 
 namespace kelvane {
 
@@ -53,6 +56,12 @@ struct CliEnvironment {
   bool typedByPerson = false;
   // Where "now" comes from: today's date for the automatic pass, the export date and time.
   Clock clock = LocalNow;
+  // How long a stop waits for the work under way before it says what it waits for; from then
+  // on a second request to stop (stopRequests() above 1) ends the program at once.
+  std::chrono::milliseconds stallPatience{30000};
+  std::function<int()> stopRequests = TerminationRequests;
+  // Ends the process at once with the exit status given.
+  std::function<void(int)> endNow = EndProcessNow;
 };
 
 }  // namespace kelvane

@@ -157,6 +157,51 @@ TEST_F(CliAutoTest, SigtermEndsTheProgramAfterThePassUnderWay) {
   sender.join();
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
 }
+
+// A device call that never returns holds up the stop that Ctrl-C asked for: the terminal says
+// what it waits for, and a second Ctrl-C ends the program at once with exit status 1.
+TEST_F(CliAutoTest, ASecondCtrlCEndsAStopHeldUpByAHungDeviceCall) {
+  stand.Hang("QueryJdcFP");
+  stallPatience = std::chrono::milliseconds(50);
+  const std::string events = stand.Program().File("Kelvane-events.log");
+  std::atomic<bool> waiting{false};
+  std::atomic<bool> toldOfTheWait{false};
+  std::vector<int> ends;  // the command's thread's
+  bool endedBeforeTheSecond = false;
+  endNow = [&](int status) {
+    if (!toldOfTheWait) endedBeforeTheSecond = true;
+    ends.push_back(status);
+    // A real run ends here; the test's lets the pass finish.
+    stand.Answer();
+  };
+  stopRequested = [&] {
+    waiting = true;
+    return TerminationRequested();
+  };
+  std::thread sender([&] {
+    TerminationSignalsBlocked blocked;
+    while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!stand.WaitUntilHanging(std::chrono::seconds(30))) return;
+    kill(getpid(), SIGINT);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadFile(events).find("等待：") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    toldOfTheWait = true;
+    kill(getpid(), SIGINT);
+  });
+  Run({"auto", "--interval-ms", "10"});
+  sender.join();
+  EXPECT_FALSE(endedBeforeTheSecond);
+  ASSERT_THAT(ends, ::testing::Not(IsEmpty()));
+  EXPECT_EQ(ends.front(), kExitFailure);
+  EXPECT_THAT(err.str(),
+              StartsWith("kelvane-cli: 税控盘已有0秒没有应答（QueryJdcFP 调用尚未返回）；"
+                         "仍在等待，再按一次 Ctrl-C 立即结束程序\n"
+                         "kelvane-cli: 程序立即结束，没有等到进行中的工作结束\n"));
+  EXPECT_THAT(ReadFile(events), HasSubstr("应使用者要求立即结束程序，不再等待：税控盘已有"));
+}
 #endif
 
 // The trail an 'auto --once' leaves, as `events` prints it; a log that cannot be read fails.
