@@ -150,10 +150,11 @@ TEST_F(StallTest, TheEndComesOnlyOnceTheGroupUnderWayIsRecorded) {
   }
   stand.WriteInvoices(invoices);
   StorePassword("47104710");
-  std::string asked;
+  std::vector<std::string> asked;
   OpenWatched(
       [&](const std::string& text, const std::function<bool()>&) {
-        asked = Digitless(text);
+        asked.push_back(Digitless(text));
+        if (asked.size() > 1) return false;  // the test's end came back: the pass goes on
         // The held write goes on once the end waits for its group.
         uiThread.Post([this] { files.Release(); });
         return true;
@@ -168,7 +169,8 @@ TEST_F(StallTest, TheEndComesOnlyOnceTheGroupUnderWayIsRecorded) {
   workstation->SwitchToAutomatic();
   ASSERT_TRUE(files.WaitUntilHeld(kPatience));
   workstation->ExitProgram();
-  EXPECT_EQ(asked, "正在导出的一组发票已等待秒，尚未写完并记入上传日志");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), "正在导出的一组发票已等待秒，尚未写完并记入上传日志");
   EXPECT_EQ(ends, 1);
   // The test's end came back: the pass went on with the second group.
   EXPECT_EQ(files.Writes().size(), 17u);
