@@ -40,6 +40,15 @@ class HeldMessages : public MessagePort {
   std::vector<MessageBoxText> held;
 };
 
+// The offer to end while a wait lasts, as the desktop programs make it.
+AskToEndWhileStalled ConfirmThrough(MessagePort& messages) {
+  return [&messages](const std::string& text, const std::function<bool()>&) {
+    return messages.Confirm(EndWhileStalledQuestion(text), {});
+  };
+}
+
+void EndWithoutWaiting() { EndProcessNow(0); }
+
 // What a manual query that failed adds to its message: the rows on screen are not its own.
 std::string ListKeptText(bool automatic) {
   return automatic ? std::string() : Gbk("\n列表未刷新，其中仍是上次查询的结果。");
@@ -101,15 +110,10 @@ Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& me
       eventSource(std::move(options.eventSource)),
       exportLockPath(programDir + kUploadLogFileName + ".lock"),
       events(EventLogPath(programDir), this->clock),
-      stallWatch(
-          uiThread, library, exporter.Gate(), events, options.stallPatience,
-          options.askToEndWhileStalled
-              ? std::move(options.askToEndWhileStalled)
-              : [this](
-                    const std::string& text,
-                    const std::function<
-                        bool()>&) { return messages.Confirm(EndWhileStalledQuestion(text), {}); },
-          options.endProcess ? std::move(options.endProcess) : [] { EndProcessNow(0); }),
+      stallWatch(uiThread, library, exporter.Gate(), events, options.stallPatience,
+                 options.askToEndWhileStalled ? std::move(options.askToEndWhileStalled)
+                                              : ConfirmThrough(messagePort),
+                 options.endProcess ? std::move(options.endProcess) : EndWithoutWaiting),
       worker(stallWatch, options.autoExportInterval),
       backgroundTask(stallWatch) {
   if (!eventSource.empty()) events.Write(Gbk("启动：") + eventSource);
