@@ -1,6 +1,8 @@
 #include "device.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "disk_config.h"
 #include "disk_files.h"
@@ -77,6 +79,29 @@ std::string DiskDirectory() {
   const std::optional<std::string> library = LibraryDirectory();
   if (!library) return "skpdisk";
   return JoinPath(*library, "skpdisk");
+}
+
+namespace {
+
+// Whether the file "hang" names the entry point.
+bool AskedToHang(const std::string& path, const char* entryPoint) {
+  FileText file = ReadWholeFile(path);
+  if (file.status != FileText::Status::kRead) return false;
+  std::string named = file.text.substr(0, file.text.find_first_of("\r\n"));
+  named.erase(0, named.find_first_not_of(" \t"));
+  named.erase(named.find_last_not_of(" \t") + 1);
+  return named == entryPoint;
+}
+
+}  // namespace
+
+void HangWhileAsked(const std::string& dir, const char* entryPoint) {
+  const std::string path = JoinPath(dir, kHangFile);
+  if (!AskedToHang(path, entryPoint)) return;
+  const std::string hanging = JoinPath(dir, kHangingFile);
+  WriteFileAtomically(hanging, entryPoint);
+  while (AskedToHang(path, entryPoint)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  RemoveFile(hanging);
 }
 
 Reply ListDisks(const std::string& dir) {

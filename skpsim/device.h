@@ -18,6 +18,12 @@ struct Reply {
 // "skpdisk" beside the library file.
 std::string DiskDirectory();
 
+// A device that stops answering, for tests of a caller that waits: while the file "hang" of
+// the disk directory names `entryPoint` (its first line, blanks around it ignored), the call
+// does not return; it goes on once the file is removed or names another. Meanwhile the file
+// "hanging" names the entry point that waits.
+void HangWhileAsked(const std::string& dir, const char* entryPoint);
+
 // GetAllSKPBSPNo: "1~" + number + "~" for an attached disk, empty without one.
 Reply ListDisks(const std::string& dir);
 

@@ -13,6 +13,8 @@ namespace kelvane::skpsim {
 inline constexpr std::string_view kDiskIniFile = "disk.ini";
 inline constexpr std::string_view kInvoicesFile = "invoices.tsv";
 inline constexpr std::string_view kStateFile = "state.ini";
+inline constexpr std::string_view kHangFile = "hang";
+inline constexpr std::string_view kHangingFile = "hanging";
 
 struct FileText {
   enum class Status { kRead, kMissing, kFailed };

@@ -20,14 +20,16 @@ int Answer(Reply reply, char** out) {
   return reply.code;
 }
 
-// Runs one entry point under the library's lock. The arguments may point into the last
-// reply, so `make` builds the new reply before the old text is replaced. No exception
-// leaves the library.
+// Runs one entry point under the library's lock, which a call that hangs keeps. The arguments
+// may point into the last reply, so `make` builds the new reply before the old text is
+// replaced. No exception leaves the library.
 template <typename Make>
-int Serve(char** out, Make make) {
+int Serve(const char* entryPoint, char** out, Make make) {
   std::lock_guard<std::mutex> lock(callMutex);
   try {
-    return Answer(make(kelvane::skpsim::DiskDirectory()), out);
+    const std::string dir = kelvane::skpsim::DiskDirectory();
+    kelvane::skpsim::HangWhileAsked(dir, entryPoint);
+    return Answer(make(dir), out);
   } catch (...) {
     return Answer(Reply{kelvane::skpsim::kInternal, ""}, out);
   }
@@ -36,11 +38,12 @@ int Serve(char** out, Make make) {
 }  // namespace
 
 int SKP_CALL GetAllSKPBSPNo(char** out) {
-  return Serve(out, [](const std::string& dir) { return kelvane::skpsim::ListDisks(dir); });
+  return Serve("GetAllSKPBSPNo", out,
+               [](const std::string& dir) { return kelvane::skpsim::ListDisks(dir); });
 }
 
 int SKP_CALL AuthPassword(const char* diskNumber, const char* password, char** out) {
-  return Serve(out, [&](const std::string& dir) {
+  return Serve("AuthPassword", out, [&](const std::string& dir) {
     return kelvane::skpsim::Authenticate(dir, diskNumber, password);
   });
 }
@@ -48,7 +51,7 @@ int SKP_CALL AuthPassword(const char* diskNumber, const char* password, char** o
 int SKP_CALL QueryJdcFP(const char* diskNumber, const char* password, const char* invoiceCode,
                         const char* numberFrom, const char* numberTo, const char* dateFrom,
                         const char* dateTo, char** out) {
-  return Serve(out, [&](const std::string& dir) {
+  return Serve("QueryJdcFP", out, [&](const std::string& dir) {
     return kelvane::skpsim::Query(dir, diskNumber, password, invoiceCode, numberFrom, numberTo,
                                   dateFrom, dateTo);
   });

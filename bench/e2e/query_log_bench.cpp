@@ -100,7 +100,9 @@ class NoPrompt : public PasswordPrompt {
 class NoUiThread : public UiThreadPort {
  public:
   void Post(std::function<void()>) override {}
-  void WaitWhileHandlingEvents(ManualResetEvent&) override {}
+  bool WaitWhileHandlingEventsFor(ManualResetEvent&, std::chrono::milliseconds) override {
+    return true;
+  }
 };
 
 // Records every other invoice of the disk's text in the log, as a dealer's log holds them.

@@ -4,6 +4,7 @@
 // program implements them with widgets, the terminal front end with the console, tests with
 // recording fakes. Every text crossing them is GBK.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -76,7 +77,13 @@ class UiThreadPort {
   // Called on the user-interface thread: returns once `done` is set, and until then keeps
   // handling the thread's events, posted tasks included, so that a worker that needs the
   // user-interface thread can finish while it is being waited for.
-  virtual void WaitWhileHandlingEvents(ManualResetEvent& done) = 0;
+  virtual void WaitWhileHandlingEvents(ManualResetEvent& done) {
+    while (!WaitWhileHandlingEventsFor(done, std::chrono::hours(1))) {
+    }
+  }
+  // The same for at most about `timeout`: true once `done` is set, false when the time is up.
+  virtual bool WaitWhileHandlingEventsFor(ManualResetEvent& done,
+                                          std::chrono::milliseconds timeout) = 0;
 };
 
 }  // namespace kelvane

@@ -12,6 +12,7 @@
 #include "export/altered_fields.h"
 #include "export/auto_export.h"
 #include "platform/code_page.h"
+#include "platform/process_end.h"
 #include "taxdisk/device_text.h"
 
 namespace kelvane {
@@ -39,6 +40,15 @@ class HeldMessages : public MessagePort {
  private:
   std::vector<MessageBoxText> held;
 };
+
+// The offer to end while a wait lasts, as the desktop programs make it.
+AskToEndWhileStalled ConfirmThrough(MessagePort& messages) {
+  return [&messages](const std::string& text, const std::function<bool()>&) {
+    return messages.Confirm(EndWhileStalledQuestion(text), {});
+  };
+}
+
+void EndWithoutWaiting() { EndProcessNow(0); }
 
 // What a manual query that failed adds to its message: the rows on screen are not its own.
 std::string ListKeptText(bool automatic) {
@@ -114,8 +124,12 @@ Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& me
       eventSource(std::move(options.eventSource)),
       exportLockPath(programDir + kUploadLogFileName + ".lock"),
       events(EventLogPath(programDir), this->clock),
-      worker(uiThread, options.autoExportInterval),
-      backgroundTask(uiThread) {
+      stallWatch(uiThread, library, exporter.Gate(), events, options.stallPatience,
+                 options.askToEndWhileStalled ? std::move(options.askToEndWhileStalled)
+                                              : ConfirmThrough(messagePort),
+                 options.endProcess ? std::move(options.endProcess) : EndWithoutWaiting),
+      worker(stallWatch, options.autoExportInterval),
+      backgroundTask(stallWatch) {
   if (!eventSource.empty()) events.Write(Gbk("启动：") + eventSource);
 }
 

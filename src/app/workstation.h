@@ -23,6 +23,7 @@
 #include "app/ports.h"
 #include "app/query_form.h"
 #include "app/settings.h"
+#include "app/stall_watch.h"
 #include "export/export_document.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -52,6 +53,14 @@ struct WorkstationOptions {
   // The program the event log names at the start and at ExitProgram (GBK); empty for a use
   // of the core that is no program's run of its own (a terminal query), which logs neither.
   std::string eventSource = {};
+  // How long a mode switch, the exit or the end waits for the worker or a manual operation
+  // before the user is told what it waits for and offered to end the program (StallWatch).
+  std::chrono::milliseconds stallPatience{30000};
+  // The offer; empty: the message port's Confirm with EndWhileStalledQuestion.
+  AskToEndWhileStalled askToEndWhileStalled = nullptr;
+  // Ends the process once the offer was taken and no export group is under way; empty:
+  // EndProcessNow(0). Only a test's comes back, and the wait then goes on.
+  std::function<void()> endProcess = nullptr;
 };
 
 // Which invoices a query asks the disk for. Texts are GBK; dates are YYYYMMDD.
@@ -198,7 +207,8 @@ class Workstation {
 
   // The mode switches and the exit run on the user-interface thread. While one of them
   // waits for the worker, the mode switches called from an event handled meanwhile do
-  // nothing (the stop under way wins); an exit still goes ahead.
+  // nothing (the stop under way wins); an exit still goes ahead. A wait that lasts (a device
+  // call that does not return) offers to end the program (WorkstationOptions::stallPatience).
 
   // The "自动导出" radio button: automatic mode on, the worker started unless one runs (a
   // worker that cannot be started is not reported; the next call tries again), and with
@@ -301,6 +311,8 @@ class Workstation {
   std::string eventSource;
   std::string exportLockPath;
   EventLog events;
+  // What the worker and the manual operations' thread see of the user-interface thread.
+  StallWatch stallWatch;
 
   std::atomic<bool> autoMode{false};
   bool sessionEnding = false;

@@ -4,6 +4,7 @@
 // where a typed password comes from, the program directory and how to tell that the user
 // asked to stop. The executable wires the real terminal; tests wire string streams.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -11,6 +12,8 @@
 
 #include "platform/autostart.h"
 #include "platform/local_time.h"
+#include "platform/process_end.h"
+#include "platform/termination_signal.h"
 
 namespace kelvane {
 
@@ -56,6 +59,12 @@ struct CliEnvironment {
   Clock clock = LocalNow;
   // The autostart entry that `check` reads (the log-on task on Windows).
   std::string autostartName = kAutostartName;
+  // How long a stop waits for the work under way before it says what it waits for; from then
+  // on a second request to stop (stopRequests() above 1) ends the program at once.
+  std::chrono::milliseconds stallPatience{30000};
+  std::function<int()> stopRequests = TerminationRequests;
+  // Ends the process at once with the exit status given.
+  std::function<void(int)> endNow = EndProcessNow;
 };
 
 }  // namespace kelvane

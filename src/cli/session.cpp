@@ -17,9 +17,10 @@ namespace {
 // What the terminal adds to the options: the output directory it was given, if any; the
 // worker's passes tell their failures, and the
 // next pass tries again, as the desktop program's worker does; an export waits for another
-// one under way, and says so first.
+// one under way, and says so first. A stop that waits long for the work under way says what
+// it waits for, and then a second request to stop ends the program (exit status 1).
 WorkstationOptions OnTerminal(WorkstationOptions options, const CliEnvironment& env,
-                              TerminalMessages& messages) {
+                              TerminalMessages& messages, TaskQueue& uiThread) {
   if (!env.outputDir.empty()) options.outputDir = env.outputDir;
   options.autoPassEnded = [&messages](const Outcome& outcome) {
     Session::TellCatchUp(messages, outcome);
@@ -28,6 +29,20 @@ WorkstationOptions OnTerminal(WorkstationOptions options, const CliEnvironment& 
   };
   options.waitingForOtherExport = [&messages] {
     messages.Show({Gbk("另一个导出正在进行，等待其结束……"), {}});
+  };
+  options.stallPatience = env.stallPatience;
+  options.askToEndWhileStalled = [&env, &messages, &uiThread](
+                                     const std::string& text,
+                                     const std::function<bool()>& waitEnded) {
+    messages.Show({text + Gbk("；仍在等待，再按一次 Ctrl-C 立即结束程序"), {}});
+    uiThread.HandleEventsUntil([&] { return waitEnded() || env.stopRequests() > 1; });
+    return !waitEnded();
+  };
+  options.endProcess = [&env, &messages] {
+    messages.Show({Gbk("程序立即结束，没有等到进行中的工作结束"), {}});
+    env.out.flush();
+    env.err.flush();
+    env.endNow(kExitFailure);
   };
   return options;
 }
@@ -42,7 +57,7 @@ Session::Session(const CliEnvironment& env, WorkstationOptions options)
                return workstation.CheckPassword(state, &asker);
              }),
       workstation(env.programDir, listView, unshown, prompt, uiThread, env.clock,
-                  OnTerminal(std::move(options), env, messages)) {}
+                  OnTerminal(std::move(options), env, messages, uiThread)) {}
 
 Outcome Session::BindLibrary() {
   Outcome bound = workstation.BindLibrary();

@@ -149,8 +149,12 @@ void TaskQueue::Post(std::function<void()> task) {
   posted.notify_one();
 }
 
-void TaskQueue::WaitWhileHandlingEvents(ManualResetEvent& done) {
-  HandleEventsUntil([&done] { return done.IsSet(); });
+bool TaskQueue::WaitWhileHandlingEventsFor(ManualResetEvent& done,
+                                           std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  HandleEventsUntil(
+      [&done, deadline] { return done.IsSet() || std::chrono::steady_clock::now() >= deadline; });
+  return done.IsSet();
 }
 
 void TaskQueue::HandleEventsUntil(const std::function<bool()>& finished) {

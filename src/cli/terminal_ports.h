@@ -124,7 +124,8 @@ class TerminalPasswordPrompt : public PasswordPrompt, public MessagePort {
 class TaskQueue : public UiThreadPort {
  public:
   void Post(std::function<void()> task) override;
-  void WaitWhileHandlingEvents(ManualResetEvent& done) override;
+  bool WaitWhileHandlingEventsFor(ManualResetEvent& done,
+                                  std::chrono::milliseconds timeout) override;
 
   // Runs posted tasks, in order, on the calling thread until `finished` returns true. It is
   // asked before each task and at least every few dozen milliseconds while none comes.

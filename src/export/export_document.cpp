@@ -186,6 +186,7 @@ InvoiceExporter::InvoiceExporter(FileSystem& files, std::string dir, Clock now)
 
 GroupResult InvoiceExporter::ExportGroup(std::span<const ExportItem> items, LogSession& log,
                                          const std::function<bool()>& stopRequested) const {
+  GroupGate::Pass pass(gate);
   GroupResult group;
   group.items.resize(items.size());
   std::vector<ItemResult>& results = group.items;
@@ -271,6 +272,7 @@ GroupResult InvoiceExporter::ExportGroup(std::span<const ExportItem> items, LogS
 
 std::optional<int> InvoiceExporter::SettlePendingExports(LogSession& log,
                                                          std::string* errorText) const {
+  GroupGate::Pass pass(gate);
   return log.SettlePendingExports(
       [this](const PendingExport& pending) {
         std::string bytes;

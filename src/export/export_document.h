@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/group_gate.h"
 #include "platform/local_time.h"
 
 namespace kelvane {
@@ -91,8 +92,9 @@ struct GroupResult {
 inline constexpr size_t kExportGroupSize = 16;
 
 // Writes export files into one directory and records them in the upload log, a group at a
-// time. Holds no state that changes, so either thread may use it (one group at a time per
-// invoice is the caller's rule).
+// time. Holds no state that changes but its gate, so either thread may use it (one group at a
+// time per invoice is the caller's rule). Each group and each settling of pending exports
+// passes the gate.
 class InvoiceExporter {
  public:
   // The file system must outlive the exporter. `dir` has no trailing "/".
@@ -123,11 +125,14 @@ class InvoiceExporter {
   std::optional<int> SettlePendingExports(LogSession& log, std::string* errorText) const;
 
   const std::string& OutputDir() const { return outputDir; }
+  // The gate the program closes to end between groups.
+  GroupGate& Gate() const { return gate; }
 
  private:
   FileSystem& fileSystem;
   std::string outputDir;
   Clock clock;
+  mutable GroupGate gate;
 };
 
 }  // namespace kelvane

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 
 namespace kelvane {
 namespace {
@@ -16,15 +17,18 @@ void QtUiThread::Post(std::function<void()> task) {
   QMetaObject::invokeMethod(&context, std::move(task), Qt::QueuedConnection);
 }
 
-void QtUiThread::WaitWhileHandlingEvents(ManualResetEvent& done) {
-  if (done.IsSet()) return;
+bool QtUiThread::WaitWhileHandlingEventsFor(ManualResetEvent& done,
+                                            std::chrono::milliseconds timeout) {
+  if (done.IsSet()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done.IsSet()) loop.quit();
+    if (done.IsSet() || std::chrono::steady_clock::now() >= deadline) loop.quit();
   });
   poll.start(kPollInterval);
   loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return done.IsSet();
 }
 
 }  // namespace kelvane

@@ -13,9 +13,11 @@ class QtUiThread : public UiThreadPort {
  public:
   void Post(std::function<void()> task) override;
 
-  // User input waits until `done` is set, so that nobody clicks into an operation that is
-  // still waiting; everything else, dialogs opened meanwhile included, runs as usual.
-  void WaitWhileHandlingEvents(ManualResetEvent& done) override;
+  // User input waits until `done` is set or the time is up, so that nobody clicks into an
+  // operation that is still waiting; everything else, dialogs opened meanwhile included, runs
+  // as usual.
+  bool WaitWhileHandlingEventsFor(ManualResetEvent& done,
+                                  std::chrono::milliseconds timeout) override;
 
  private:
   QObject context;  // lives on the user-interface thread; posted tasks run in its name

@@ -22,6 +22,9 @@ class TerminationSignalCatcher {
 
 // True once SIGINT or SIGTERM has arrived while a catcher lives. Safe from any thread.
 bool TerminationRequested();
+// How many requests to end have arrived since the outermost catcher was made, so that a second
+// one can mean more than the first. Safe from any thread.
+int TerminationRequests();
 
 // While an object lives, the calling thread does not receive SIGINT and SIGTERM, nor does
 // any thread it starts meanwhile: threads that must never have a call interrupted are started

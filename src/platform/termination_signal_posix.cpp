@@ -12,14 +12,14 @@ namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM};
 
-// Lock-free, so that the handler may set it.
-std::atomic<bool> terminationRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// Lock-free, so that the handler may count.
+std::atomic<int> terminationRequests{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 struct sigaction previousActions[std::size(kSignals)];
 int catcherDepth = 0;
 
-void OnTerminationSignal(int) { terminationRequested.store(true); }
+void OnTerminationSignal(int) { terminationRequests.fetch_add(1); }
 
 sigset_t TerminationSet() {
   sigset_t set;
@@ -32,7 +32,7 @@ sigset_t TerminationSet() {
 
 TerminationSignalCatcher::TerminationSignalCatcher() {
   if (catcherDepth++ > 0) return;
-  terminationRequested.store(false);
+  terminationRequests.store(0);
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
@@ -50,7 +50,9 @@ TerminationSignalCatcher::~TerminationSignalCatcher() {
   }
 }
 
-bool TerminationRequested() { return terminationRequested.load(); }
+bool TerminationRequested() { return terminationRequests.load() > 0; }
+
+int TerminationRequests() { return terminationRequests.load(); }
 
 TerminationSignalsBlocked::TerminationSignalsBlocked() {
   static_assert(sizeof(sigset_t) <= sizeof(previousMask));

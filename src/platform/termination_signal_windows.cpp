@@ -8,7 +8,7 @@
 namespace kelvane {
 namespace {
 
-std::atomic<bool> terminationRequested{false};
+std::atomic<int> terminationRequests{0};
 int catcherDepth = 0;
 
 // The close of the console window (and the end of the session) ends the process as soon as
@@ -22,12 +22,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      terminationRequested.store(true);
+      terminationRequests.fetch_add(1);
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT: {
-      terminationRequested.store(true);
+      terminationRequests.fetch_add(1);
       std::unique_lock<std::mutex> lock(catching);
       catcherGone.wait_for(lock, std::chrono::milliseconds(4500), [] { return !catcherLives; });
       return TRUE;
@@ -41,7 +41,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 TerminationSignalCatcher::TerminationSignalCatcher() {
   if (catcherDepth++ > 0) return;
-  terminationRequested.store(false);
+  terminationRequests.store(0);
   {
     std::lock_guard<std::mutex> lock(catching);
     catcherLives = true;
@@ -59,7 +59,9 @@ TerminationSignalCatcher::~TerminationSignalCatcher() {
   catcherGone.notify_all();
 }
 
-bool TerminationRequested() { return terminationRequested.load(); }
+bool TerminationRequested() { return terminationRequests.load() > 0; }
+
+int TerminationRequests() { return terminationRequests.load(); }
 
 // Console events arrive on a thread of their own, never interrupting another thread's call,
 // so there is nothing to block.

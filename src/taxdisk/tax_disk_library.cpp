@@ -18,16 +18,37 @@ std::string CopyText(const char* text) {
 
 std::uintptr_t Arg(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
 
-// Holds the device for one call, for as long as it lives.
-class DeviceTurn {
+}  // namespace
+
+// For as long as it lives: the record of the call, and the device held for it.
+class TaxDiskLibrary::Turn {
  public:
-  explicit DeviceTurn(const std::string& path) : lock(path) { lock.Lock(); }
+  Turn(TaxDiskLibrary& owner, const char* entryPoint) : library(owner), lock(owner.turnLockPath) {
+    {
+      std::lock_guard hold(library.callMutex);
+      number = ++library.callNumber;
+      library.callUnderWay = DeviceCall{entryPoint, true, std::chrono::steady_clock::now()};
+    }
+    lock.Lock();
+    std::lock_guard hold(library.callMutex);
+    if (library.callNumber == number) {
+      library.callUnderWay->waitingForTurn = false;
+      library.callUnderWay->since = std::chrono::steady_clock::now();
+    }
+  }
+  ~Turn() {
+    std::lock_guard hold(library.callMutex);
+    // A call begun meanwhile on another thread keeps its own record.
+    if (library.callNumber == number) library.callUnderWay.reset();
+  }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
 
  private:
+  TaxDiskLibrary& library;
   FileLock lock;
+  unsigned number = 0;
 };
-
-}  // namespace
 
 std::string BindMessage(BindResult result) {
   switch (result) {
@@ -83,7 +104,7 @@ bool TaxDiskLibrary::IsStandIn() const { return library.Symbol("KelvaneStandIn")
 
 std::string TaxDiskLibrary::GetAllSKPBSPNo() {
   if (!IsBound()) return {};
-  DeviceTurn turn(turnLockPath);
+  Turn turn(*this, "GetAllSKPBSPNo");
   char* text = nullptr;
   Call(getAllSkpBspNo, {Arg(&text)});
   return CopyText(text);
@@ -93,7 +114,7 @@ int TaxDiskLibrary::AuthPassword(const std::string& diskNumber, const std::strin
                                  std::string* kinds) {
   kinds->clear();
   if (!IsBound()) return kNotBound;
-  DeviceTurn turn(turnLockPath);
+  Turn turn(*this, "AuthPassword");
   char* text = nullptr;
   int result = Call(authPassword, {Arg(diskNumber.c_str()), Arg(password.c_str()), Arg(&text)});
   *kinds = CopyText(text);
@@ -117,13 +138,18 @@ int TaxDiskLibrary::QueryJdcFP(const std::string& diskNumber, const std::string&
                                std::string_view* invoices) {
   *invoices = {};
   if (!IsBound()) return kNotBound;
-  DeviceTurn turn(turnLockPath);
+  Turn turn(*this, "QueryJdcFP");
   char* text = nullptr;
   int result =
       Call(queryJdcFp, {Arg(diskNumber.c_str()), Arg(password.c_str()), Arg(invoiceCode),
                         Arg(numberFrom), Arg(numberTo), Arg(dateFrom), Arg(dateTo), Arg(&text)});
   if (text != nullptr) *invoices = text;
   return result;
+}
+
+std::optional<DeviceCall> TaxDiskLibrary::CallUnderWay() const {
+  std::lock_guard hold(callMutex);
+  return callUnderWay;
 }
 
 int TaxDiskLibrary::Call(void* function, std::initializer_list<std::uintptr_t> args) {

@@ -5,9 +5,12 @@
 // text the library hands back is copied at once, except where a call says otherwise; a null
 // text reads as empty.
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +38,15 @@ std::string BindMessage(BindResult result);
 
 // A device result as shown to the user: "%04X" of its bits, so -2 reads "FFFFFFFE".
 std::string DeviceCodeText(int code);
+
+// A call into the library under way, as another thread sees it.
+struct DeviceCall {
+  const char* entryPoint = nullptr;  // "GetAllSKPBSPNo", "AuthPassword" or "QueryJdcFP"
+  // True while the call waits for its turn behind another process's call.
+  bool waitingForTurn = false;
+  // When the library was called, or while waiting for the turn, when the wait began.
+  std::chrono::steady_clock::time_point since;
+};
 
 // The calls of every process that binds the library of one program directory take turns: each
 // holds the lock file programDir + kTaxDiskLibraryName + ".lock" for its length, waiting while
@@ -96,11 +108,18 @@ class TaxDiskLibrary {
                  const char* invoiceCode, const char* numberFrom, const char* numberTo,
                  const char* dateFrom, const char* dateTo, std::string_view* invoices);
 
+  // The call under way, if any: what a thread that waits for the caller can tell a person.
+  // Safe from any thread.
+  std::optional<DeviceCall> CallUnderWay() const;
+
   // Calls skpRelease when it was found, then unloads the library. Afterwards the binding is
   // empty; a second call does nothing.
   void Release();
 
  private:
+  // Holds the device for one call and keeps the record of it; the calls take turns.
+  class Turn;
+
   // Each entry point is called through CallForeign, which serves either calling convention of
   // 32-bit Windows.
   int Call(void* function, std::initializer_list<std::uintptr_t> args);
@@ -115,6 +134,10 @@ class TaxDiskLibrary {
   void* queryJdcFp = nullptr;
   void* skpRelease = nullptr;
   std::string turnLockPath;
+
+  mutable std::mutex callMutex;
+  std::optional<DeviceCall> callUnderWay;  // guarded by callMutex
+  unsigned callNumber = 0;                 // guarded by callMutex; tells calls' records apart
 };
 
 }  // namespace kelvane

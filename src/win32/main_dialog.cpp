@@ -9,6 +9,7 @@
 #include "app/window_placement.h"
 #include "platform/code_page.h"
 #include "platform/paths.h"
+#include "platform/process_end.h"
 #include "win32/log_dialog.h"
 #include "win32/resource.h"
 #include "win32/wide_text.h"
@@ -81,6 +82,13 @@ MainDialog::MainDialog(HINSTANCE module, const std::string& programDir, MessageP
     uiThread.Post([this, outcome, ended] { ReportAutoPass(outcome, ended); });
   };
   options.eventSource = Gbk("桌面程序");
+  // An end that leaves a hung device call behind takes the icon along, which the system would
+  // otherwise show until the mouse passes over it.
+  options.endProcess = [this, end = std::move(options.endProcess)] {
+    tray.Remove();
+    if (end) return end();
+    EndProcessNow(0);
+  };
   workstation = std::make_unique<Workstation>(programDir, invoiceList, messages, passwordDialog,
                                               uiThread, clock, std::move(options));
 }

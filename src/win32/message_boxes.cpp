@@ -13,9 +13,13 @@ void MessageBoxes::ShowWarning(const std::string& text, const std::string& capti
 }
 
 bool MessageBoxes::Confirm(const std::string& text, const std::string& caption) {
-  const UINT style = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
-  return MessageBoxW(GetActiveWindow(), Wide(text).c_str(),
-                     Wide(caption.empty() ? name : caption).c_str(), style) == IDYES;
+  // Asked with the window hidden too (the tray's exit held up by the device), and then it
+  // comes to the front by itself.
+  HWND owner = GetActiveWindow();
+  const UINT style = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 |
+                     (owner == nullptr ? MB_SETFOREGROUND | MB_TOPMOST : 0);
+  return MessageBoxW(owner, Wide(text).c_str(), Wide(caption.empty() ? name : caption).c_str(),
+                     style) == IDYES;
 }
 
 void MessageBoxes::Show(const std::string& text, const std::string& caption, unsigned icon) {

@@ -29,12 +29,15 @@ void Win32UiThread::RunPosted() {
   }
 }
 
-void Win32UiThread::WaitWhileHandlingEvents(ManualResetEvent& done) {
+bool Win32UiThread::WaitWhileHandlingEventsFor(ManualResetEvent& done,
+                                               std::chrono::milliseconds timeout) {
   // The event is set by another thread without a handle to wait on, so the wait wakes for
   // every message and at least every few milliseconds to look at it.
   constexpr DWORD kPollMilliseconds = 10;
   constexpr UINT kNotInput = PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE | PM_QS_PAINT;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!done.IsSet()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | kNotInput)) {
       TranslateMessage(&message);
@@ -43,6 +46,7 @@ void Win32UiThread::WaitWhileHandlingEvents(ManualResetEvent& done) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMilliseconds,
                               QS_POSTMESSAGE | QS_SENDMESSAGE | QS_PAINT | QS_TIMER);
   }
+  return true;
 }
 
 }  // namespace kelvane

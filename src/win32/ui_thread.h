@@ -23,9 +23,10 @@ class Win32UiThread : public UiThreadPort {
   void Attach(HWND mainWindow);
 
   void Post(std::function<void()> task) override;
-  // Handles posted and sent messages, painting and timers until `done` is set; the user's
-  // keys and clicks wait in the queue until then.
-  void WaitWhileHandlingEvents(ManualResetEvent& done) override;
+  // Handles posted and sent messages, painting and timers until `done` is set or the time is
+  // up; the user's keys and clicks wait in the queue until then.
+  bool WaitWhileHandlingEventsFor(ManualResetEvent& done,
+                                  std::chrono::milliseconds timeout) override;
 
   // Runs the tasks queued so far; the main window calls it for each notice.
   void RunPosted();

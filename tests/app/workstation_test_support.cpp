@@ -19,6 +19,11 @@ void UiThreadMessages::ShowMessage(const std::string& text, const std::string& c
   }
 }
 
+bool UiThreadMessages::Confirm(const std::string& text, const std::string& caption) {
+  EXPECT_EQ(std::this_thread::get_id(), uiThreadId);
+  return shown.Confirm(text, caption);
+}
+
 bool ScriptedPrompt::Run(PasswordDialogState& state) {
   shownDiskNumbers.push_back(state.diskNumber);
   if (!state.notice.text.empty()) notices.push_back(std::exchange(state.notice, {}).text);
@@ -39,8 +44,14 @@ void QueuedUiThread::Post(std::function<void()> task) {
   posted.notify_all();
 }
 
-void QueuedUiThread::WaitWhileHandlingEvents(ManualResetEvent& done) {
-  while (!done.IsSet()) RunNext(std::chrono::milliseconds(10));
+bool QueuedUiThread::WaitWhileHandlingEventsFor(ManualResetEvent& done,
+                                                std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done.IsSet()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    RunNext(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 bool QueuedUiThread::RunNext(std::chrono::milliseconds timeout) {
@@ -58,12 +69,13 @@ bool QueuedUiThread::WaitUntilPosted(std::chrono::milliseconds timeout) {
   return posted.wait_for(lock, timeout, [this] { return !tasks.empty(); });
 }
 
-void ThreadedWorkstation::Open(std::chrono::milliseconds interval) {
+void ThreadedWorkstation::Open(std::chrono::milliseconds interval, WorkstationOptions options) {
   workstation.reset();
-  workstation = std::make_unique<Workstation>(
-      stand.ProgramDir(), view, messages, prompt, uiThread, TestNow,
-      WorkstationOptions{
-          .fileSystem = &files, .outputDir = "/out", .autoExportInterval = interval});
+  options.fileSystem = &files;
+  options.outputDir = "/out";
+  options.autoExportInterval = interval;
+  workstation = std::make_unique<Workstation>(stand.ProgramDir(), view, messages, prompt, uiThread,
+                                              TestNow, std::move(options));
   prompt.workstation = workstation.get();
   EXPECT_TRUE(workstation->BindLibrary().Succeeded());
 }

@@ -31,6 +31,8 @@ class UiThreadMessages : public MessagePort {
   UiThreadMessages(UiThreadPort& uiThreadPort, RecordingMessages& recording)
       : uiThread(uiThreadPort), shown(recording) {}
   void ShowMessage(const std::string& text, const std::string& caption) override;
+  // Asked on the user-interface thread only.
+  bool Confirm(const std::string& text, const std::string& caption) override;
 
  private:
   UiThreadPort& uiThread;
@@ -56,7 +58,8 @@ class ScriptedPrompt : public PasswordPrompt {
 class QueuedUiThread : public UiThreadPort {
  public:
   void Post(std::function<void()> task) override;
-  void WaitWhileHandlingEvents(ManualResetEvent& done) override;
+  bool WaitWhileHandlingEventsFor(ManualResetEvent& done,
+                                  std::chrono::milliseconds timeout) override;
   // Runs the next posted task, waiting at most `timeout` for one; false when none came.
   bool RunNext(std::chrono::milliseconds timeout);
   // Waits at most `timeout` until a task is queued, without running it.
@@ -72,8 +75,9 @@ class QueuedUiThread : public UiThreadPort {
 // across threads: the test's own thread plays the user-interface thread.
 struct ThreadedWorkstation {
   // A new Workstation in place of the last, bound to the stand-in, its worker waking every
-  // `interval`.
-  void Open(std::chrono::milliseconds interval = std::chrono::milliseconds(180000));
+  // `interval`, with `options` but for the file system, the output directory and the interval.
+  void Open(std::chrono::milliseconds interval = std::chrono::milliseconds(180000),
+            WorkstationOptions options = {});
   std::string SetIni() const { return stand.Program().ReadText("set.ini"); }
   void StorePassword(const std::string& password) const {
     stand.Program().Write("set.ini", "[set]\n661551234567=" + password + "\n");

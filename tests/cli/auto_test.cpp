@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,6 +41,26 @@ class CliAutoTest : public CliTest {
   }
 
   std::string StoredMode() const { return stand.Program().ReadText("set.ini").substr(0, 15); }
+
+  // Runs `args` stopped by the signals alone: `send` runs on a thread of its own once the command
+  // looks for a stop. The command's exit status.
+  int RunWithSignals(const std::vector<std::string>& args, const std::function<void()>& send) {
+    std::atomic<bool> waiting{false};
+    stopRequested = [&] {
+      waiting = true;
+      return TerminationRequested();
+    };
+    std::thread sender([&] {
+      // The signals must reach the command's thread, not this one.
+      TerminationSignalsBlocked blocked;
+      while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      send();
+    });
+    const int status = Run(args);
+    sender.join();
+    stopRequested = [] { return true; };
+    return status;
+  }
 };
 
 TEST_F(CliAutoTest, OncePassExportsTheInvoicesOfTheDayKeepsTheStoredModeAndSaysWhatItDid) {
@@ -157,21 +178,50 @@ TEST_F(CliAutoTest, WhileAnotherInstanceRunsItFailsAtOnceAndSaysSo) {
 // SIGTERM is POSIX's; Windows has no such signal to send a process.
 #ifndef _WIN32
 TEST_F(CliAutoTest, SigtermEndsTheProgramAfterThePassUnderWay) {
-  std::atomic<bool> waiting{false};
-  stopRequested = [&] {
-    waiting = true;
-    return TerminationRequested();
-  };
-  std::thread sender([&] {
-    // The signal must reach the command's thread, not this one.
-    TerminationSignalsBlocked blocked;
-    while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    while (ExportFiles().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    kill(getpid(), SIGTERM);
-  });
-  EXPECT_EQ(Run({"auto", "--interval-ms", "50"}), kExitOk);
-  sender.join();
+  EXPECT_EQ(RunWithSignals({"auto", "--interval-ms", "50"},
+                           [this] {
+                             while (ExportFiles().size() < 2)
+                               std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                             kill(getpid(), SIGTERM);
+                           }),
+            kExitOk);
   EXPECT_THAT(ExportFiles(), ::testing::SizeIs(2));
+}
+
+// A device call that never returns holds up the stop that Ctrl-C asked for: the terminal says
+// what it waits for, and a second Ctrl-C ends the program at once with exit status 1.
+TEST_F(CliAutoTest, ASecondCtrlCEndsAStopHeldUpByAHungDeviceCall) {
+  stand.Hang("QueryJdcFP");
+  stallPatience = std::chrono::milliseconds(50);
+  const std::string events = stand.Program().File("Kelvane-events.log");
+  std::atomic<bool> toldOfTheWait{false};
+  std::vector<int> ends;  // the command's thread's
+  bool endedBeforeTheSecond = false;
+  endNow = [&](int status) {
+    if (!toldOfTheWait) endedBeforeTheSecond = true;
+    ends.push_back(status);
+    // A real run ends here; the test's lets the pass finish.
+    stand.Answer();
+  };
+  RunWithSignals({"auto", "--interval-ms", "10"}, [&] {
+    if (!stand.WaitUntilHanging(std::chrono::seconds(30))) return;
+    kill(getpid(), SIGINT);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadFile(events).find("等待：") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    toldOfTheWait = true;
+    kill(getpid(), SIGINT);
+  });
+  EXPECT_FALSE(endedBeforeTheSecond);
+  ASSERT_THAT(ends, ::testing::Not(IsEmpty()));
+  EXPECT_EQ(ends.front(), kExitFailure);
+  EXPECT_THAT(err.str(),
+              StartsWith("kelvane-cli: 税控盘已有0秒没有应答（QueryJdcFP 调用尚未返回）；"
+                         "仍在等待，再按一次 Ctrl-C 立即结束程序\n"
+                         "kelvane-cli: 程序立即结束，没有等到进行中的工作结束\n"));
+  EXPECT_THAT(ReadFile(events), HasSubstr("应使用者要求立即结束程序，不再等待：税控盘已有"));
 }
 #endif
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -80,6 +81,8 @@ class CliTest : public ::testing::Test {
         .typedByPerson = typedByPerson,
         .clock = clock,
         .autostartName = autostartName,
+        .stallPatience = stallPatience,
+        .endNow = endNow,
     };
     return RunCli(args, env);
   }
@@ -105,6 +108,9 @@ class CliTest : public ::testing::Test {
   bool showProgress = false;   // as if standard error were a terminal
   bool typedByPerson = false;  // as if the typed lines came from a terminal
   Clock clock = LocalNow;
+  std::chrono::milliseconds stallPatience{30000};
+  // What ends the process in a real run; no test expects it unless it says so.
+  std::function<void(int)> endNow = [](int status) { ADD_FAILURE() << "ended with " << status; };
 };
 
 }  // namespace kelvane

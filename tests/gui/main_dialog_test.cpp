@@ -624,6 +624,33 @@ TEST_F(MainDialogTest, ExitDuringAPassEndsAfterThePassHasExportedEverything) {
   EXPECT_FALSE(dialog->isVisible());
 }
 
+// A device call that never returns holds up the exit with the clerk's input held back: after
+// a while the clerk is asked, with the call's name, and "yes" ends the program (here the end
+// is recorded, and then the device answers so that the test's exit can finish).
+TEST_F(MainDialogTest, AnExitHeldUpByAHungDeviceCallOffersToEndTheProgram) {
+  StoreMode("1");
+  stand.Hang("QueryJdcFP");
+  WorkstationOptions options;
+  options.outputDir = output.Path();
+  options.autoExportInterval = 10ms;
+  options.stallPatience = 50ms;
+  int ends = 0;
+  options.endProcess = [&] {
+    ++ends;
+    stand.Answer();
+  };
+  messages.Answer({true});
+  MainDialog dialog(stand.ProgramDir(), messages, options);
+  dialog.Initialise();
+  ASSERT_TRUE(stand.WaitUntilHanging(5s));
+  dialog.ExitProgram();
+  EXPECT_EQ(ends, 1);
+  const std::vector<std::string> questions = messages.Questions();
+  ASSERT_FALSE(questions.empty());
+  EXPECT_NE(GbkToUtf8Lossy(questions.front()).find("QueryJdcFP 调用尚未返回"), std::string::npos)
+      << GbkToUtf8Lossy(questions.front());
+}
+
 TEST_F(MainDialogTest, TheTrayTipNamesTheLastAutomaticPass) {
   struct Case {
     FileSystem* fileSystem;

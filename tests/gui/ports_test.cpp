@@ -135,6 +135,19 @@ TEST(QtUiThreadTest, WaitingRunsWhatTheWaitedForThreadPostsAndEndsWhenTheEventIs
   worker.join();
 }
 
+// What a mode switch held up by a device call that never answers relies on: the wait comes
+// back when its time is up, having run what was posted meanwhile.
+TEST(QtUiThreadTest, ATimedWaitHandlesEventsUntilItsTimeIsUpOrTheEventIsSet) {
+  QtUiThread ui;
+  ManualResetEvent done;
+  bool taskRan = false;
+  ui.Post([&] { taskRan = true; });
+  EXPECT_FALSE(ui.WaitWhileHandlingEventsFor(done, std::chrono::milliseconds(50)));
+  EXPECT_TRUE(taskRan);
+  ui.Post([&] { done.Set(); });
+  EXPECT_TRUE(ui.WaitWhileHandlingEventsFor(done, std::chrono::seconds(30)));
+}
+
 TEST(QtUiThreadTest, TasksStillQueuedWhenThePortGoesAreDropped) {
   bool ran = false;
   {

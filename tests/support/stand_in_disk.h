@@ -3,11 +3,13 @@
 // A program directory with its own copy of the stand-in device library, and a disk directory
 // that the library reads through SKP_DISK_DIR; both removed when the object goes.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "environment.h"
@@ -45,6 +47,19 @@ class StandInDisk {
     disk.Write("disk.ini", std::string("[disk]\nnumber=") + kNumber + "\n" + lines);
   }
   void WriteDiskIni(const std::string& content) const { disk.Write("disk.ini", content); }
+
+  // Makes the stand-in's `entryPoint` hang until Answer; WaitUntilHanging waits at most
+  // `timeout` until a call of it does.
+  void Hang(const std::string& entryPoint) const { disk.Write("hang", entryPoint); }
+  void Answer() const { std::filesystem::remove(FileSystemPath(disk.File("hang"))); }
+  bool WaitUntilHanging(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!std::filesystem::exists(FileSystemPath(disk.File("hanging")))) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
 
   // invoices.tsv with one line per invoice; a field an invoice leaves out is empty.
   void WriteInvoices(const std::vector<std::map<std::string, std::string>>& invoices) const {

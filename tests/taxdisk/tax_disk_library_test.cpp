@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/code_page.h"
 #include "platform/dynamic_library.h"
@@ -62,36 +65,51 @@ TEST(TaxDiskLibrary, BindsTheStandInAndCopiesItsTexts) {
 
 // A device driven by two programs at once may count a password twice or mix their answers:
 // every call waits while another holder (here this test, as another process would) has the
-// device's lock file beside the library.
-TEST(TaxDiskLibrary, CallsWaitTheirTurnAtTheDevice) {
+// device's lock file beside the library. Another thread can tell which call waits, and for
+// what: its turn, then the device (which here does not answer until the test lets it).
+TEST(TaxDiskLibrary, CallsWaitTheirTurnAtTheDeviceAndAreRecordedMeanwhile) {
   StandInDisk stand;
   stand.WriteDisk("autoStartDate=20240301\n");
   TaxDiskLibrary library;
   ASSERT_EQ(library.Bind(stand.ProgramDir()), BindResult::kBound);
-  const std::function<void()> calls[] = {
-      [&] { library.GetAllSKPBSPNo(); },
-      [&] {
-        std::string kinds;
-        library.AuthPassword(StandInDisk::kNumber, "47104710", &kinds);
-      },
-      [&] {
-        std::string invoices;
-        library.QueryJdcFP(StandInDisk::kNumber, "47104710", nullptr, nullptr, nullptr, "20240301",
-                           "20240315", &invoices);
-      },
+  const std::pair<std::string, std::function<void()>> calls[] = {
+      {"GetAllSKPBSPNo", [&] { library.GetAllSKPBSPNo(); }},
+      {"AuthPassword",
+       [&] {
+         std::string kinds;
+         library.AuthPassword(StandInDisk::kNumber, "47104710", &kinds);
+       }},
+      {"QueryJdcFP",
+       [&] {
+         std::string invoices;
+         library.QueryJdcFP(StandInDisk::kNumber, "47104710", nullptr, nullptr, nullptr, "20240301",
+                            "20240315", &invoices);
+       }},
   };
-  for (const std::function<void()>& call : calls) {
+  for (const auto& [name, call] : calls) {
     auto other = std::make_unique<FileLock>(stand.ProgramDir() + kTaxDiskLibraryName + ".lock");
     ASSERT_EQ(other->TryLock(), FileLock::Result::kLocked);
+    stand.Hang(name);
     ManualResetEvent done;
     std::thread caller([&] {
       call();
       done.Set();
     });
     EXPECT_FALSE(done.Wait(std::chrono::milliseconds(200)));
+    std::optional<DeviceCall> underWay = library.CallUnderWay();
+    ASSERT_TRUE(underWay);
+    EXPECT_EQ(underWay->entryPoint, name);
+    EXPECT_TRUE(underWay->waitingForTurn);
     other.reset();
+    EXPECT_TRUE(stand.WaitUntilHanging(std::chrono::minutes(1)));
+    underWay = library.CallUnderWay();
+    ASSERT_TRUE(underWay);
+    EXPECT_EQ(underWay->entryPoint, name);
+    EXPECT_FALSE(underWay->waitingForTurn);
+    stand.Answer();
     EXPECT_TRUE(done.Wait(std::chrono::minutes(1)));
     caller.join();
+    EXPECT_FALSE(library.CallUnderWay());
   }
 }
 
