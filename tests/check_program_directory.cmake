@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Fails unless every program and DLL in DIR imports only DLLs that Windows itself has, so that
 # the program directory runs wherever it is copied. OBJDUMP is the cross binutils' objdump.
 #   cmake -DOBJDUMP=... -DDIR=... -P check_program_directory.cmake
-set(system_dlls advapi32.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll odbc32.dll ole32.dll
+set(system_dlls advapi32.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll odbc32.dll ole32.dll oleaut32.dll
                 shell32.dll user32.dll ws2_32.dll)
 
 file(GLOB binaries ${DIR}/*.exe ${DIR}/*.dll)
