@@ -6,6 +6,7 @@
 // text reads as empty.
 
 #include <chrono>
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -128,7 +129,8 @@ class TaxDiskLibrary {
   std::string path;
   std::string bindReason;
   std::vector<std::string> missingEntryPoints;
-  unsigned lastCalleePopped = 0;
+  // Written by each call, on whichever thread makes it (the worker, the manual operations').
+  std::atomic<unsigned> lastCalleePopped{0};
   void* getAllSkpBspNo = nullptr;
   void* authPassword = nullptr;
   void* queryJdcFp = nullptr;
