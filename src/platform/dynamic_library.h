@@ -15,7 +15,8 @@ class DynamicLibrary {
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
   // Loads the library at `path`, unloading any library loaded before. False when it cannot
-  // be loaded; LoadError and MissingDependency then say why.
+  // be loaded; LoadError and MissingDependency then say why. A file whose headers say it is cut
+  // short is refused without being loaded.
   bool Load(const std::string& path);
 
   // The system's words (GBK) for the last failed Load; empty after a success.

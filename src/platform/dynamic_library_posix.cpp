@@ -4,6 +4,9 @@
 
 #include <string_view>
 
+#include "platform/file_system.h"
+#include "platform/library_header.h"
+
 namespace kelvane {
 
 DynamicLibrary::~DynamicLibrary() { Unload(); }
@@ -29,6 +32,14 @@ bool DynamicLibrary::Load(const std::string& path) {
   // dlopen takes an empty name for the program itself, whose names are no library's.
   if (path.empty()) {
     loadError = "empty path";
+    return false;
+  }
+  // The loader maps a file's segments without comparing them with its size, and a page past
+  // the end kills the process when touched: a library cut short is refused unloaded.
+  std::string bytes;
+  if (ReadWholeFile(path, &bytes) == ReadResult::kRead &&
+      ReadLibraryHeader(bytes).format == LibraryHeader::Format::kTruncated) {
+    loadError = path + ": file cut short";
     return false;
   }
   // Names resolved now, so a library that cannot run fails here rather than at a later

@@ -22,19 +22,24 @@ constexpr std::uint16_t kElfMachineRiscV = 243;
 class Reader {
  public:
   explicit Reader(std::string_view data) : bytes(data) {}
-  std::uint32_t U16(std::size_t at, bool bigEndian = false) { return Field(at, 2, bigEndian); }
-  std::uint32_t U32(std::size_t at) { return Field(at, 4, false); }
+  std::uint32_t U16(std::size_t at, bool bigEndian = false) {
+    return static_cast<std::uint32_t>(Field(at, 2, bigEndian));
+  }
+  std::uint32_t U32(std::size_t at, bool bigEndian = false) {
+    return static_cast<std::uint32_t>(Field(at, 4, bigEndian));
+  }
+  std::uint64_t U64(std::size_t at, bool bigEndian = false) { return Field(at, 8, bigEndian); }
   bool ok = true;
 
  private:
-  std::uint32_t Field(std::size_t at, std::size_t size, bool bigEndian) {
+  std::uint64_t Field(std::size_t at, std::size_t size, bool bigEndian) {
     if (at > bytes.size() || bytes.size() - at < size) {
       ok = false;
       return 0;
     }
-    std::uint32_t value = 0;
+    std::uint64_t value = 0;
     for (std::size_t i = 0; i < size; ++i) {
-      std::uint32_t byte = static_cast<unsigned char>(bytes[at + i]);
+      std::uint64_t byte = static_cast<unsigned char>(bytes[at + i]);
       value |= byte << (8 * (bigEndian ? size - 1 - i : i));
     }
     return value;
@@ -135,6 +140,19 @@ std::vector<std::string> PeImports(std::string_view bytes, Reader& in, std::size
   return imports;
 }
 
+// Whether a PE file's section table and the sections' bytes lie inside it.
+bool PeSectionsInside(std::string_view bytes, std::size_t coff) {
+  Reader in(bytes);
+  const std::uint32_t sections = in.U16(coff + 2);
+  const std::size_t sectionTable = coff + 20 + in.U16(coff + 16);
+  for (std::uint32_t i = 0; i < sections && in.ok; ++i) {
+    const std::uint64_t rawSize = in.U32(sectionTable + 40 * i + 16);
+    const std::uint64_t rawOffset = in.U32(sectionTable + 40 * i + 20);
+    if (rawOffset + rawSize > bytes.size()) return false;
+  }
+  return in.ok;
+}
+
 LibraryHeader ReadPe(std::string_view bytes) {
   LibraryHeader header;
   header.format = LibraryHeader::Format::kTruncated;
@@ -149,11 +167,43 @@ LibraryHeader ReadPe(std::string_view bytes) {
   const std::uint32_t machine = in.U16(coff);
   const std::uint32_t magic = in.U16(coff + 20);
   if (!in.ok || (magic != 0x10B && magic != 0x20B)) return header;
+  if (!PeSectionsInside(bytes, coff)) return header;
   header.format = LibraryHeader::Format::kPe;
   header.bits = magic == 0x20B ? 64 : 32;
   header.machine = PeMachine(machine);
   header.imports = PeImports(bytes, in, coff);
   return header;
+}
+
+// Whether an ELF file's program and section headers, and the segments it asks to be loaded, lie
+// inside its bytes. The loader maps segments without comparing them with the file's size, and a
+// page mapped past the end kills the process when touched (SIGBUS): a library cut short must be
+// refused before it is loaded.
+bool ElfContentsInside(std::string_view bytes, bool is64, bool bigEndian) {
+  constexpr std::uint32_t kLoadableSegment = 1;  // PT_LOAD
+  Reader in(bytes);
+  auto word = [&](std::size_t at) -> std::uint64_t {
+    return is64 ? in.U64(at, bigEndian) : in.U32(at, bigEndian);
+  };
+  const std::uint64_t programHeaders = word(is64 ? 32 : 28);
+  const std::uint64_t sectionHeaders = word(is64 ? 40 : 32);
+  const std::uint64_t programEntry = in.U16(is64 ? 54 : 42, bigEndian);
+  const std::uint64_t programCount = in.U16(is64 ? 56 : 44, bigEndian);
+  const std::uint64_t sectionEntry = in.U16(is64 ? 58 : 46, bigEndian);
+  const std::uint64_t sectionCount = in.U16(is64 ? 60 : 48, bigEndian);
+  if (!in.ok) return false;
+  const std::uint64_t size = bytes.size();
+  auto inside = [size](std::uint64_t offset, std::uint64_t length) {
+    return offset <= size && length <= size - offset;
+  };
+  if (!inside(programHeaders, programEntry * programCount)) return false;
+  if (!inside(sectionHeaders, sectionEntry * sectionCount)) return false;
+  for (std::uint64_t i = 0; i < programCount; ++i) {
+    const std::size_t at = static_cast<std::size_t>(programHeaders + i * programEntry);
+    if (in.U32(at, bigEndian) != kLoadableSegment) continue;
+    if (!inside(word(at + (is64 ? 8 : 4)), word(at + (is64 ? 32 : 16)))) return false;
+  }
+  return in.ok;
 }
 
 LibraryHeader ReadElf(std::string_view bytes) {
@@ -164,6 +214,7 @@ LibraryHeader ReadElf(std::string_view bytes) {
   const unsigned char encoding = bytes.size() > 5 ? static_cast<unsigned char>(bytes[5]) : 0;
   const std::uint32_t machine = in.U16(18, encoding == 2);
   if (!in.ok || (elfClass != 1 && elfClass != 2)) return header;
+  if (!ElfContentsInside(bytes, elfClass == 2, encoding == 2)) return header;
   header.format = LibraryHeader::Format::kElf;
   header.bits = elfClass == 2 ? 64 : 32;
   header.machine = ElfMachine(machine);

@@ -18,7 +18,8 @@ struct LibraryHeader {
     kUnknown,   // neither a library nor text
     kPe,        // a Windows executable or library
     kElf,       // an ELF object
-    kTruncated  // begins like PE or ELF, but its headers are cut short or out of place
+    kTruncated  // begins like PE or ELF, but its headers are cut short or out of place, or
+                // (ELF) what it asks to be loaded lies past its end
   };
   Format format = Format::kUnknown;
   int bits = 0;                      // 32 or 64 for kPe and kElf

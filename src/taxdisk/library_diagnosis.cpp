@@ -72,7 +72,7 @@ std::string LoadFailureReason(const std::string& path, const DynamicLibrary& lib
     case Format::kUnknown:
       return shown + Gbk(" 不是程序库") + PutTheVendorsLibrary(path);
     case Format::kTruncated:
-      return shown + Gbk(" 已损坏（文件头不完整）") + PutTheVendorsLibrary(path);
+      return shown + Gbk(" 已损坏（文件不完整）") + PutTheVendorsLibrary(path);
     case Format::kPe:
     case Format::kElf:
       break;

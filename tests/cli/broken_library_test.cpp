@@ -103,8 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
             "Damaged",
             [](const std::string& path) { Write(path, std::string("MZ") + std::string(30, '\0')); },
             [](const std::string& path) {
-              return NotBound(path + " 已损坏（文件头不完整）" + PutTheVendors());
+              return NotBound(path + " 已损坏（文件不完整）" + PutTheVendors());
             }},
+        // The loader would map the stand-in cut in half past its end, which kills the process.
+        BrokenLibrary{"CutShort",
+                      [](const std::string& path) {
+                        std::string bytes;
+                        ReadWholeFile(SKP_LIBRARY_PATH, &bytes);
+                        Write(path, bytes.substr(0, bytes.size() / 2));
+                      },
+                      [](const std::string& path) {
+                        return NotBound(path + " 已损坏（文件不完整）" + PutTheVendors());
+                      }},
         BrokenLibrary{"DependencyMissing",
                       [](const std::string& path) {
                         std::filesystem::copy_file(FAKE_SKP_NEEDING_DEPENDENCY_PATH, path);

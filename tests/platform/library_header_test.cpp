@@ -21,6 +21,29 @@ struct HeaderCase {
   std::string machine;
 };
 
+// A 512-byte ELF header (class 1, x86, or 2, x86-64) with `count` program headers of `entry`
+// bytes at `programHeaders` and `sections` section headers of 64 bytes at `sectionHeaders`; the
+// first program header, when `fileSize` is not 0, loads that many bytes from `segmentOffset`.
+std::string ElfWith(int elfClass, std::uint32_t programHeaders, std::uint16_t entry,
+                    std::uint16_t count, std::uint32_t sectionHeaders, std::uint16_t sections,
+                    std::uint32_t segmentOffset = 0, std::uint32_t fileSize = 0) {
+  const bool is64 = elfClass == 2;
+  std::string bytes = ElfLibraryBytes(elfClass, is64 ? 62 : 3);
+  const int word = is64 ? 8 : 4;
+  PutLittleEndian(bytes, is64 ? 32 : 28, programHeaders, word);
+  PutLittleEndian(bytes, is64 ? 40 : 32, sectionHeaders, word);
+  PutLittleEndian(bytes, is64 ? 54 : 42, entry, 2);
+  PutLittleEndian(bytes, is64 ? 56 : 44, count, 2);
+  PutLittleEndian(bytes, is64 ? 58 : 46, 64, 2);
+  PutLittleEndian(bytes, is64 ? 60 : 48, sections, 2);
+  if (fileSize != 0) {
+    PutLittleEndian(bytes, programHeaders, 1, 4);  // a loaded segment
+    PutLittleEndian(bytes, programHeaders + (is64 ? 8 : 4), segmentOffset, word);
+    PutLittleEndian(bytes, programHeaders + (is64 ? 32 : 16), fileSize, word);
+  }
+  return bytes;
+}
+
 class LibraryHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(LibraryHeaderTest, TellsFormatWidthAndMachine) {
@@ -60,8 +83,25 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"Elf64X86", ElfLibraryBytes(2, 62), Format::kElf, 64, "x86-64"},
         HeaderCase{"Elf64Arm", ElfLibraryBytes(2, 183), Format::kElf, 64, "ARM64"},
         HeaderCase{"ElfBadClass", ElfLibraryBytes(7, 62), Format::kTruncated, 0, ""},
-        HeaderCase{"ElfCut", Cut(ElfLibraryBytes(2, 62), 12), Format::kTruncated, 0, ""}),
+        HeaderCase{"ElfCut", Cut(ElfLibraryBytes(2, 62), 12), Format::kTruncated, 0, ""},
+        // Program headers, section headers or a loaded segment past the end of the file.
+        HeaderCase{"ElfProgramHeadersPastTheEnd", ElfWith(2, 400, 56, 4, 0, 0), Format::kTruncated,
+                   0, ""},
+        HeaderCase{"ElfSectionHeadersPastTheEnd", ElfWith(1, 64, 32, 1, 480, 2), Format::kTruncated,
+                   0, ""},
+        HeaderCase{"ElfSegmentPastTheEnd", ElfWith(2, 64, 56, 1, 0, 0, 256, 300),
+                   Format::kTruncated, 0, ""},
+        HeaderCase{"Elf32SegmentInside", ElfWith(1, 64, 32, 1, 0, 0, 256, 256), Format::kElf, 32,
+                   "x86"}),
     [](const ::testing::TestParamInfo<HeaderCase>& test) { return test.param.what; });
+
+// A library cut short: loading it would map pages past its end, which on Linux kills the process.
+TEST(LibraryHeader, ARealLibraryCutShortIsTruncated) {
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(KELVANE_TEST_LIBRARY, &bytes), ReadResult::kRead);
+  EXPECT_EQ(ReadLibraryHeader(bytes.substr(0, bytes.size() / 2)).format, Format::kTruncated);
+  EXPECT_EQ(ReadLibraryHeader(bytes.substr(0, 3000)).format, Format::kTruncated);
+}
 
 TEST(LibraryHeader, ARealLibraryOfThisBuildFitsAndNamesItsImports) {
   std::string bytes;
