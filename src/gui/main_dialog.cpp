@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "app/program_identity.h"
-#include "app/window_placement.h"
+#include "desktop/window_placement.h"
 #include "gui/app_icon.h"
 #include "gui/auto_pass_report.h"
 #include "gui/dialog_units.h"

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "app/auto_pass_report.h"
-#include "app/manual_buttons.h"
-#include "app/picker_day.h"
-#include "app/window_placement.h"
 #include "app/workstation.h"
+#include "desktop/manual_buttons.h"
+#include "desktop/picker_day.h"
+#include "desktop/window_placement.h"
 #include "gui/invoice_table.h"
 #include "gui/password_dialog.h"
 #include "gui/tray_icon.h"

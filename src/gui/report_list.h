@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "app/report_columns.h"
+#include "desktop/report_columns.h"
 
 class QTableWidget;
 

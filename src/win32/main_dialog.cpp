@@ -6,7 +6,7 @@
 
 #include "app/auto_pass_report.h"
 #include "app/program_identity.h"
-#include "app/window_placement.h"
+#include "desktop/window_placement.h"
 #include "platform/code_page.h"
 #include "platform/paths.h"
 #include "platform/process_end.h"

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/auto_pass_report.h"
-#include "app/manual_buttons.h"
-#include "app/picker_day.h"
 #include "app/workstation.h"
+#include "desktop/manual_buttons.h"
+#include "desktop/picker_day.h"
 #include "platform/windows_ui.h"
 #include "win32/message_boxes.h"
 #include "win32/password_dialog.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/ports.h"
-#include "app/report_columns.h"
+#include "desktop/report_columns.h"
 #include "platform/windows_ui.h"
 
 namespace kelvane {

@@ -2,7 +2,7 @@
 // the check refuses never makes the window look busy, and the message that closes a query or an
 // export comes only once the window has stopped looking busy, whatever the end was.
 
-#include "app/manual_buttons.h"
+#include "desktop/manual_buttons.h"
 
 #include <gtest/gtest.h>
 

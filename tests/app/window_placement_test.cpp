@@ -1,7 +1,7 @@
 // Where the main window goes in a mode: centred at the start, afterwards kept where the clerk
 // put it as far as it stays inside the work area.
 
-#include "app/window_placement.h"
+#include "desktop/window_placement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/picker_day.h"
+#include "desktop/picker_day.h"
 
 namespace kelvane {
 namespace {

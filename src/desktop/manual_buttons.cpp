@@ -1,4 +1,4 @@
-#include "app/manual_buttons.h"
+#include "desktop/manual_buttons.h"
 
 #include <utility>
 #include <vector>
