@@ -8,7 +8,7 @@
 
 namespace kelvane {
 
-inline void PutLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
+inline void PutLittleEndian(std::string& bytes, std::size_t at, std::uint64_t value, int size) {
   for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
