@@ -21,7 +21,6 @@
 #include "app/program_identity.h"
 #include "desktop/window_placement.h"
 #include "gui/app_icon.h"
-#include "gui/auto_pass_report.h"
 #include "gui/dialog_units.h"
 #include "gui/gbk_text.h"
 #include "gui/log_dialog.h"
@@ -374,9 +373,11 @@ void MainDialog::ShowUploadLog() {
 }
 
 void MainDialog::ReportAutoPass(const Outcome& outcome, const LocalTime& ended) {
-  const AutoPassReport report = DescribeAutoPass(passWatch, outcome, ended);
-  tray.SetStatus(report.status);
-  if (!report.noticeTitle.isEmpty()) tray.Notify(report.noticeTitle, report.noticeText);
+  const AutoPassTexts report = passWatch.Describe(outcome, ended);
+  tray.SetStatus(FromGbk(report.status));
+  if (!report.noticeTitle.empty()) {
+    tray.Notify(FromGbk(report.noticeTitle), FromGbk(report.noticeText));
+  }
 }
 
 void MainDialog::BringToFront() {

@@ -1,7 +1,7 @@
 // What the notification area tells of each kind of automatic pass: the tip's status always,
 // a warning only where the clerk has something to do.
 
-#include "gui/auto_pass_report.h"
+#include "app/auto_pass_report.h"
 
 #include <gtest/gtest.h>
 
@@ -52,11 +52,10 @@ TEST(DescribeAutoPass, NamesEveryPassAndWarnsOnlyOfWhatTheClerkMustDoSomethingAb
     outcome.tally.exported = c.exported;
     outcome.tally.failed = c.failed;
     AutoPassWatch watch;
-    const AutoPassReport report =
-        DescribeAutoPass(watch, outcome, LocalTime{2026, 12, 13, 14, 3, 59});
-    EXPECT_EQ(report.status, QString::fromUtf8(c.status));
-    EXPECT_EQ(report.noticeTitle, c.noticeTitle ? QString::fromUtf8(c.noticeTitle) : QString());
-    EXPECT_EQ(report.noticeText, c.noticeTitle ? QString::fromUtf8(c.message) : QString());
+    const AutoPassTexts report = watch.Describe(outcome, LocalTime{2026, 12, 13, 14, 3, 59});
+    EXPECT_EQ(report.status, Gbk(c.status));
+    EXPECT_EQ(report.noticeTitle, c.noticeTitle ? Gbk(c.noticeTitle) : std::string());
+    EXPECT_EQ(report.noticeText, c.noticeTitle ? Gbk(c.message) : std::string());
   }
 }
 
@@ -100,16 +99,13 @@ TEST(DescribeAutoPass, AFailureThatLastsHalfAnHourIsWarnedOfUntilAPassSucceeds) 
     SCOPED_TRACE(pass.ended.minute);
     const Outcome outcome =
         pass.failure == Failure::kNone ? Outcome{} : Failed(pass.failure, Gbk(pass.message));
-    const AutoPassReport report = DescribeAutoPass(watch, outcome, pass.ended);
-    EXPECT_EQ(report.status.endsWith(QLatin1Char('\n') +
-                                     QString::fromUtf8(pass.lasting ? pass.lasting : "-")),
+    const AutoPassTexts report = watch.Describe(outcome, pass.ended);
+    EXPECT_EQ(report.status.ends_with("\n" + Gbk(pass.lasting ? pass.lasting : "-")),
               pass.lasting != nullptr)
-        << report.status.toStdString();
-    EXPECT_EQ(report.noticeTitle,
-              pass.noticeTitle ? QString::fromUtf8(pass.noticeTitle) : QString());
+        << GbkToUtf8Lossy(report.status);
+    EXPECT_EQ(report.noticeTitle, pass.noticeTitle ? Gbk(pass.noticeTitle) : std::string());
     if (pass.noticeTitle) {
-      EXPECT_EQ(report.noticeText, QString::fromUtf8(pass.lasting) + QStringLiteral("：") +
-                                       QString::fromUtf8(pass.message));
+      EXPECT_EQ(report.noticeText, Gbk(pass.lasting) + Gbk("：") + Gbk(pass.message));
     }
     EXPECT_EQ(watch.Alarmed(), pass.lasting != nullptr);
   }
