@@ -27,6 +27,7 @@
 #include "app/workstation.h"
 #include "demo_disk.h"
 #include "e2e_bench_support.h"
+#include "fake_ports.h"
 #include "taxdisk/device_text.h"
 #include "temp_dir.h"
 #include "uplog/create_upload_log.h"
@@ -72,37 +73,6 @@ class Program {
  private:
   TempDir dir;
   TempDir disk;
-};
-
-// Ports that keep the rows and show nothing.
-class Rows : public InvoiceListView {
- public:
-  int RowCount() const override { return static_cast<int>(rows.size()); }
-  std::string CellText(int row, int column) const override { return rows[row][column]; }
-  void SetCellText(int row, int column, const std::string& text) override {
-    rows[row][column] = text;
-  }
-  void InsertRow(int row) override { rows.insert(rows.begin() + row, Row{}); }
-  void DeleteAllRows() override { rows.clear(); }
-
- private:
-  using Row = std::array<std::string, kColumnCount>;
-  std::vector<Row> rows;
-};
-class NoMessages : public MessagePort {
- public:
-  void ShowMessage(const std::string&, const std::string&) override {}
-};
-class NoPrompt : public PasswordPrompt {
- public:
-  bool Run(PasswordDialogState&) override { return false; }
-};
-class NoUiThread : public UiThreadPort {
- public:
-  void Post(std::function<void()>) override {}
-  bool WaitWhileHandlingEventsFor(ManualResetEvent&, std::chrono::milliseconds) override {
-    return true;
-  }
 };
 
 // Records every other invoice of the disk's text in the log, as a dealer's log holds them.
@@ -159,10 +129,10 @@ int PerRowQuery(TaxDiskLibrary& library, const UploadLog& log, InvoiceListView& 
 void BM_QueryOneConnectionBesidePerRowOpen(benchmark::State& state) {
   Program program(kQueryInvoices);
   FillLogHalf(program);
-  Rows rows;
-  NoMessages messages;
-  NoPrompt prompt;
-  NoUiThread uiThread;
+  RecordingListView rows;
+  RecordingMessages messages;
+  ScriptedPrompt prompt;  // with nothing to type: cancels, as the password is stored
+  QueuedUiThread uiThread;
   Workstation workstation(program.Dir(), rows, messages, prompt, uiThread);
   TaxDiskLibrary library;
   UploadLog log(program.Dir());

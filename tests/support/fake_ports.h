@@ -1,10 +1,15 @@
 #pragma once
 
-// Recording fakes of the core's list view and message box, shared by the tests of every
-// layer that drives the core.
+// The fakes of the core's ports, shared by the tests of every layer that drives the core and by
+// the benchmarks: a recording list view and message box, a message box and a password dialog
+// that play the user-interface thread's part for a worker, and a user-interface thread that the
+// test's own thread plays.
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -12,9 +17,12 @@
 #include <vector>
 
 #include "app/outcome.h"
+#include "app/password_check.h"
 #include "app/ports.h"
 
 namespace kelvane {
+
+class Workstation;
 
 // The rows live in memory, where tests set and read them directly.
 class RecordingListView : public InvoiceListView {
@@ -60,6 +68,53 @@ class RecordingMessages : public MessagePort {
   std::vector<std::thread::id> threads;
   std::vector<std::string> questions;
   std::deque<bool> answers;
+};
+
+// Shows each message on the user-interface thread, the one that made this object, and
+// returns once it has been shown, as the desktop program does for its worker.
+class UiThreadMessages : public MessagePort {
+ public:
+  UiThreadMessages(UiThreadPort& uiThreadPort, RecordingMessages& recording)
+      : uiThread(uiThreadPort), shown(recording) {}
+  void ShowMessage(const std::string& text, const std::string& caption) override;
+  // Asked on the user-interface thread only: a question from another thread aborts the test.
+  bool Confirm(const std::string& text, const std::string& caption) override;
+
+ private:
+  UiThreadPort& uiThread;
+  RecordingMessages& shown;
+  const std::thread::id uiThreadId = std::this_thread::get_id();
+};
+
+// Types the scripted passwords, one per OK, until one is accepted; cancels when the script
+// has run out. The user-interface thread's only.
+class ScriptedPrompt : public PasswordPrompt {
+ public:
+  bool Run(PasswordDialogState& state) override;
+
+  Workstation* workstation = nullptr;
+  std::deque<std::string> typed;
+  std::vector<std::string> shownDiskNumbers;
+  std::vector<std::thread::id> threads;
+  std::vector<std::string> messages;
+  std::vector<std::string> notices;  // why each showing was asked for, when it said
+};
+
+// The test's own thread plays the user-interface thread: posted tasks wait until it runs them.
+class QueuedUiThread : public UiThreadPort {
+ public:
+  void Post(std::function<void()> task) override;
+  bool WaitWhileHandlingEventsFor(ManualResetEvent& done,
+                                  std::chrono::milliseconds timeout) override;
+  // Runs the next posted task, waiting at most `timeout` for one; false when none came.
+  bool RunNext(std::chrono::milliseconds timeout);
+  // Waits at most `timeout` until a task is queued, without running it.
+  bool WaitUntilPosted(std::chrono::milliseconds timeout);
+
+ private:
+  std::mutex mutex;
+  std::condition_variable posted;
+  std::deque<std::function<void()>> tasks;
 };
 
 }  // namespace kelvane
