@@ -20,7 +20,7 @@ namespace {
 // one under way, and says so first. A stop that waits long for the work under way says what
 // it waits for, and then a second request to stop ends the program (exit status 1).
 WorkstationOptions OnTerminal(WorkstationOptions options, const CliEnvironment& env,
-                              TerminalMessages& messages, TaskQueue& uiThread) {
+                              TerminalMessages& messages, TerminalUiThread& uiThread) {
   if (!env.outputDir.empty()) options.outputDir = env.outputDir;
   options.autoPassEnded = [&messages](const Outcome& outcome) {
     Session::TellCatchUp(messages, outcome);

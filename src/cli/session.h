@@ -19,9 +19,9 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   Workstation& Station() { return workstation; }
-  TerminalListView& ListView() { return listView; }
+  TerminalInvoiceList& ListView() { return listView; }
   TerminalMessages& Messages() { return messages; }
-  TaskQueue& UiThread() { return uiThread; }
+  TerminalUiThread& UiThread() { return uiThread; }
 
   // Binds the device library, as the desktop program does at its start; on Kelvane's
   // stand-in it warns a person watching the terminal that the program runs on a demo disk.
@@ -52,10 +52,10 @@ class Session {
  private:
   bool personWatches;
   // The ports come first: the workstation uses them until it is gone.
-  TerminalListView listView;
+  TerminalInvoiceList listView;
   UnshownMessages unshown;
   TerminalMessages messages;
-  TaskQueue uiThread;
+  TerminalUiThread uiThread;
   TerminalPasswordPrompt prompt;
   Workstation workstation;
 };

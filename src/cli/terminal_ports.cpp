@@ -49,21 +49,21 @@ const std::string& RowWriter::Utf8(const std::string& gbk) {
   return converted.emplace(gbk, GbkToUtf8Lossy(gbk)).first->second;
 }
 
-int TerminalListView::RowCount() const { return static_cast<int>(rows.size()); }
+int TerminalInvoiceList::RowCount() const { return static_cast<int>(rows.size()); }
 
-std::string TerminalListView::CellText(int row, int column) const {
+std::string TerminalInvoiceList::CellText(int row, int column) const {
   return rows.at(row).at(column);
 }
 
-void TerminalListView::SetCellText(int row, int column, const std::string& text) {
+void TerminalInvoiceList::SetCellText(int row, int column, const std::string& text) {
   rows.at(row).at(column) = text;
 }
 
-void TerminalListView::InsertRow(int row) { rows.insert(rows.begin() + row, Row{}); }
+void TerminalInvoiceList::InsertRow(int row) { rows.insert(rows.begin() + row, Row{}); }
 
-void TerminalListView::DeleteAllRows() { rows.clear(); }
+void TerminalInvoiceList::DeleteAllRows() { rows.clear(); }
 
-void TerminalListView::Print(std::ostream& out) const {
+void TerminalInvoiceList::Print(std::ostream& out) const {
   RowWriter writer(out);
   for (const Row& row : rows) writer.Write(row.data(), row.size());
 }
@@ -141,7 +141,7 @@ bool TerminalPasswordPrompt::Run(PasswordDialogState& state) {
   }
 }
 
-void TaskQueue::Post(std::function<void()> task) {
+void TerminalUiThread::Post(std::function<void()> task) {
   {
     std::lock_guard lock(mutex);
     tasks.push_back(std::move(task));
@@ -149,15 +149,15 @@ void TaskQueue::Post(std::function<void()> task) {
   posted.notify_one();
 }
 
-bool TaskQueue::WaitWhileHandlingEventsFor(ManualResetEvent& done,
-                                           std::chrono::milliseconds timeout) {
+bool TerminalUiThread::WaitWhileHandlingEventsFor(ManualResetEvent& done,
+                                                  std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   HandleEventsUntil(
       [&done, deadline] { return done.IsSet() || std::chrono::steady_clock::now() >= deadline; });
   return done.IsSet();
 }
 
-void TaskQueue::HandleEventsUntil(const std::function<bool()>& finished) {
+void TerminalUiThread::HandleEventsUntil(const std::function<bool()>& finished) {
   while (!finished()) {
     std::function<void()> task;
     {

@@ -43,7 +43,7 @@ class RowWriter {
 };
 
 // The invoice list, held in memory and printed when the command is done.
-class TerminalListView : public InvoiceListView {
+class TerminalInvoiceList : public InvoiceListView {
  public:
   using Row = std::array<std::string, kColumnCount>;
 
@@ -121,7 +121,7 @@ class TerminalPasswordPrompt : public PasswordPrompt, public MessagePort {
 
 // The user-interface thread of a terminal program: tasks posted from any thread wait in a
 // queue until the main thread handles them.
-class TaskQueue : public UiThreadPort {
+class TerminalUiThread : public UiThreadPort {
  public:
   void Post(std::function<void()> task) override;
   bool WaitWhileHandlingEventsFor(ManualResetEvent& done,

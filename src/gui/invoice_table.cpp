@@ -13,11 +13,11 @@ constexpr int kTimeColumn = kInvoiceListTimeColumn;
 
 }  // namespace
 
-InvoiceTable::InvoiceTable(QWidget* parent) : QTableWidget(parent) {
+QtInvoiceList::QtInvoiceList(QWidget* parent) : QTableWidget(parent) {
   SetUpReportList(this, kColumns);
 }
 
-void InvoiceTable::resizeEvent(QResizeEvent* event) {
+void QtInvoiceList::resizeEvent(QResizeEvent* event) {
   QTableWidget::resizeEvent(event);
   int others = 0;
   for (int column = 0; column < kColumnCount; ++column) {
@@ -29,18 +29,18 @@ void InvoiceTable::resizeEvent(QResizeEvent* event) {
                  kColumns[kTimeColumn].width));
 }
 
-int InvoiceTable::RowCount() const { return rowCount(); }
+int QtInvoiceList::RowCount() const { return rowCount(); }
 
-std::string InvoiceTable::CellText(int row, int column) const {
+std::string QtInvoiceList::CellText(int row, int column) const {
   return ReportCell(this, row, column);
 }
 
-void InvoiceTable::SetCellText(int row, int column, const std::string& text) {
+void QtInvoiceList::SetCellText(int row, int column, const std::string& text) {
   SetReportCell(this, row, column, text);
 }
 
-void InvoiceTable::InsertRow(int row) { InsertReportRow(this, row); }
+void QtInvoiceList::InsertRow(int row) { InsertReportRow(this, row); }
 
-void InvoiceTable::DeleteAllRows() { setRowCount(0); }
+void QtInvoiceList::DeleteAllRows() { setRowCount(0); }
 
 }  // namespace kelvane

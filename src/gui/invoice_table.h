@@ -11,9 +11,9 @@
 
 namespace kelvane {
 
-class InvoiceTable : public QTableWidget, public InvoiceListView {
+class QtInvoiceList : public QTableWidget, public InvoiceListView {
  public:
-  explicit InvoiceTable(QWidget* parent = nullptr);
+  explicit QtInvoiceList(QWidget* parent = nullptr);
 
   int RowCount() const override;
   std::string CellText(int row, int column) const override;

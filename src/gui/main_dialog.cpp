@@ -188,7 +188,7 @@ void MainDialog::CreateManualGroup() {
 
   query = Named(MakeButton("查询", manualGroup), "query");
   inside.Place(query, 330, 149, 50, 16);
-  invoiceList = Named(new InvoiceTable(manualGroup), "invoiceList");
+  invoiceList = Named(new QtInvoiceList(manualGroup), "invoiceList");
   inside.Place(invoiceList, 7, 174, 409, 127);
   allowRepeat = Named(new QCheckBox(QStringLiteral("允许重复导出"), manualGroup), "allowRepeat");
   inside.Place(allowRepeat, 250, 312, 70, 10);

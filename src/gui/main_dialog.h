@@ -75,7 +75,7 @@ class MainDialog : public QDialog, private BusyView {
   // The tray's "检查运行环境": the report in a message box, made away from the window's thread.
   void CheckEnvironment();
 
-  Workstation& Core() { return *workstation; }
+  Workstation& Station() { return *workstation; }
   TrayIcon& Tray() { return tray; }
 
  protected:
@@ -137,14 +137,14 @@ class MainDialog : public QDialog, private BusyView {
   QLineEdit* numberFrom;
   QLineEdit* numberTo;
   QPushButton* query;
-  InvoiceTable* invoiceList;
+  QtInvoiceList* invoiceList;
   QCheckBox* allowRepeat;
   QPushButton* exportButton;
   QLabel* exportProgressText;
   QProgressBar* exportProgress;
   QPushButton* cancelExport;
 
-  PasswordDialog passwordDialog;
+  QtPasswordDialog passwordDialog;
   AutoPassWatch passWatch;  // what the passes' failures have added up to
   std::unique_ptr<Workstation> workstation;
 };

@@ -24,17 +24,17 @@ void FitCaption(QMessageBox& box) {
   }
 }
 
-MessageBoxes::MessageBoxes(QString programName) : applicationName(std::move(programName)) {}
+QtMessageBoxes::QtMessageBoxes(QString programName) : applicationName(std::move(programName)) {}
 
-void MessageBoxes::ShowMessage(const std::string& text, const std::string& caption) {
+void QtMessageBoxes::ShowMessage(const std::string& text, const std::string& caption) {
   Show(text, caption, QMessageBox::NoIcon);
 }
 
-void MessageBoxes::ShowWarning(const std::string& text, const std::string& caption) {
+void QtMessageBoxes::ShowWarning(const std::string& text, const std::string& caption) {
   Show(text, caption, QMessageBox::Warning);
 }
 
-bool MessageBoxes::Confirm(const std::string& text, const std::string& caption) {
+bool QtMessageBoxes::Confirm(const std::string& text, const std::string& caption) {
   QWidget* owner = QApplication::activeModalWidget();
   if (owner == nullptr) owner = QApplication::activeWindow();
   QMessageBox box(QMessageBox::Question, caption.empty() ? applicationName : FromGbk(caption),
@@ -46,8 +46,8 @@ bool MessageBoxes::Confirm(const std::string& text, const std::string& caption) 
   return box.exec() == QMessageBox::Yes;
 }
 
-void MessageBoxes::Show(const std::string& text, const std::string& caption,
-                        QMessageBox::Icon icon) {
+void QtMessageBoxes::Show(const std::string& text, const std::string& caption,
+                          QMessageBox::Icon icon) {
   QCoreApplication* application = QCoreApplication::instance();
   if (application == nullptr) return;
   if (QThread::currentThread() == application->thread()) {
@@ -60,8 +60,8 @@ void MessageBoxes::Show(const std::string& text, const std::string& caption,
       application, [&] { ShowOnUiThread(text, caption, icon); }, Qt::BlockingQueuedConnection);
 }
 
-void MessageBoxes::ShowOnUiThread(const std::string& text, const std::string& caption,
-                                  QMessageBox::Icon icon) {
+void QtMessageBoxes::ShowOnUiThread(const std::string& text, const std::string& caption,
+                                    QMessageBox::Icon icon) {
   QWidget* owner = QApplication::activeModalWidget();
   if (owner == nullptr) owner = QApplication::activeWindow();
   QMessageBox box(icon, caption.empty() ? applicationName : FromGbk(caption), FromGbk(text),

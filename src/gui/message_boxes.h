@@ -16,10 +16,10 @@ namespace kelvane {
 // short its text; for every message box the program shows.
 void FitCaption(QMessageBox& box);
 
-class MessageBoxes : public MessagePort {
+class QtMessageBoxes : public MessagePort {
  public:
   // `programName` titles the boxes whose caption is empty.
-  explicit MessageBoxes(QString programName);
+  explicit QtMessageBoxes(QString programName);
 
   void ShowMessage(const std::string& text, const std::string& caption) override;
   // The same box with the warning icon.

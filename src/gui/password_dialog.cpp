@@ -10,7 +10,7 @@
 
 namespace kelvane {
 
-PasswordDialog::PasswordDialog(Check checkPassword, MessagePort& messagePort, QWidget* parent)
+QtPasswordDialog::QtPasswordDialog(Check checkPassword, MessagePort& messagePort, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       check(std::move(checkPassword)),
@@ -30,15 +30,15 @@ PasswordDialog::PasswordDialog(Check checkPassword, MessagePort& messagePort, QW
   auto* ok = new QPushButton(QStringLiteral("确定"), this);
   units.Place(ok, 62, 54, 50, 14);
   ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &PasswordDialog::accept);
+  connect(ok, &QPushButton::clicked, this, &QtPasswordDialog::accept);
   auto* cancel = new QPushButton(QStringLiteral("取消"), this);
   units.Place(cancel, 128, 54, 50, 14);
   cancel->setAutoDefault(false);
-  connect(cancel, &QPushButton::clicked, this, &PasswordDialog::reject);
+  connect(cancel, &QPushButton::clicked, this, &QtPasswordDialog::reject);
   setFixedSize(units.Rect(0, 0, 190, 76).size());
 }
 
-bool PasswordDialog::Run(PasswordDialogState& runState) {
+bool QtPasswordDialog::Run(PasswordDialogState& runState) {
   state = &runState;
   diskNumberEdit->setText(FromGbk(runState.diskNumber));
   // Empty at each showing: a password once refused is sent again only when typed again.
@@ -50,7 +50,7 @@ bool PasswordDialog::Run(PasswordDialogState& runState) {
   return accepted;
 }
 
-void PasswordDialog::accept() {
+void QtPasswordDialog::accept() {
   // Enter in a box when the dialog is not running for a state has nothing to check.
   if (state == nullptr) return;
   state->password = ToGbk(passwordEdit->text());

@@ -15,12 +15,12 @@ class QLineEdit;
 
 namespace kelvane {
 
-class PasswordDialog : public QDialog, public PasswordPrompt {
+class QtPasswordDialog : public QDialog, public PasswordPrompt {
  public:
   // What OK does with the typed password (the core's CheckPassword).
   using Check = std::function<Outcome(PasswordDialogState&)>;
 
-  PasswordDialog(Check checkPassword, MessagePort& messagePort, QWidget* parent = nullptr);
+  QtPasswordDialog(Check checkPassword, MessagePort& messagePort, QWidget* parent = nullptr);
 
   // Runs the dialog modally over `state`; true when a check accepted the password.
   bool Run(PasswordDialogState& state) override;

@@ -34,11 +34,13 @@ int RunProgram(int argc, char** argv) {
   QApplication application(argc, argv);
   // Hidden, the window is still the program; only "退出" ends it.
   QApplication::setQuitOnLastWindowClosed(false);
-  MessageBoxes messages(ApplicationName(argc > 0 ? argv[0] : nullptr));
+  QtMessageBoxes messages(ApplicationName(argc > 0 ? argv[0] : nullptr));
+  // Listening before any message box of the start, so that a later start finds this copy
+  // while the clerk reads one.
+  InstanceChannel laterStarts(channel);
   // Automatic mode depends on it; the clerk can have it mended before days are lost.
   if (const std::string warning = AutostartWarning(ExecutablePath()); !warning.empty())
     messages.ShowWarning(warning, Gbk("提示"));
-  InstanceChannel laterStarts(channel);
   // The log of an earlier exporter is taken over before anything reads it, and the clerk told
   // once what became of it.
   if (LogTakeOver takeOver = TakeOverUploadLog(ProgramDir()); takeOver.happened) {

@@ -55,7 +55,7 @@ class MainDialog : private BusyView {
   static UINT TaskbarCreatedMessage();
 
   HWND Window() const { return window; }
-  Workstation& Core() { return *workstation; }
+  Workstation& Station() { return *workstation; }
   TrayIcon& Tray() { return tray; }
 
  private:
@@ -103,8 +103,8 @@ class MainDialog : private BusyView {
   bool settingPickers = false;  // the window, not the clerk, changes a picker's date
   Win32UiThread uiThread;
   TrayIcon tray;
-  ListViewPort invoiceList;
-  PasswordDialog passwordDialog;
+  Win32InvoiceList invoiceList;
+  Win32PasswordDialog passwordDialog;
   AutoPassWatch passWatch;  // what the passes' failures have added up to
   std::unique_ptr<Workstation> workstation;
 };

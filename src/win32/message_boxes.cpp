@@ -4,15 +4,15 @@
 
 namespace kelvane {
 
-void MessageBoxes::ShowMessage(const std::string& text, const std::string& caption) {
+void Win32MessageBoxes::ShowMessage(const std::string& text, const std::string& caption) {
   Show(text, caption, 0);
 }
 
-void MessageBoxes::ShowWarning(const std::string& text, const std::string& caption) {
+void Win32MessageBoxes::ShowWarning(const std::string& text, const std::string& caption) {
   Show(text, caption, MB_ICONWARNING);
 }
 
-bool MessageBoxes::Confirm(const std::string& text, const std::string& caption) {
+bool Win32MessageBoxes::Confirm(const std::string& text, const std::string& caption) {
   // Asked with the window hidden too (the tray's exit held up by the device), and then it
   // comes to the front by itself.
   HWND owner = GetActiveWindow();
@@ -22,7 +22,7 @@ bool MessageBoxes::Confirm(const std::string& text, const std::string& caption) 
                      style) == IDYES;
 }
 
-void MessageBoxes::Show(const std::string& text, const std::string& caption, unsigned icon) {
+void Win32MessageBoxes::Show(const std::string& text, const std::string& caption, unsigned icon) {
   // On the worker's thread there is no window of this thread to own the box; it then comes to
   // the front by itself, since the main window may be hidden.
   HWND owner = GetActiveWindow();

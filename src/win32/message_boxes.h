@@ -9,10 +9,10 @@
 
 namespace kelvane {
 
-class MessageBoxes : public MessagePort {
+class Win32MessageBoxes : public MessagePort {
  public:
   // `applicationName` is GBK.
-  explicit MessageBoxes(std::string applicationName) : name(std::move(applicationName)) {}
+  explicit Win32MessageBoxes(std::string applicationName) : name(std::move(applicationName)) {}
   void ShowMessage(const std::string& text, const std::string& caption) override;
   void ShowWarning(const std::string& text, const std::string& caption) override;
   // A question with yes and no, no the default.

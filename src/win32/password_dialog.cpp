@@ -7,10 +7,11 @@
 
 namespace kelvane {
 
-PasswordDialog::PasswordDialog(HINSTANCE module, Check checkPassword, MessagePort& messagePort)
+Win32PasswordDialog::Win32PasswordDialog(HINSTANCE module, Check checkPassword,
+                                         MessagePort& messagePort)
     : instance(module), check(std::move(checkPassword)), messages(messagePort) {}
 
-bool PasswordDialog::Run(PasswordDialogState& runState) {
+bool Win32PasswordDialog::Run(PasswordDialogState& runState) {
   if (!runState.notice.text.empty()) messages.Show(std::exchange(runState.notice, {}));
   state = &runState;
   const INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PASSWORD), owner, Procedure,
@@ -19,12 +20,12 @@ bool PasswordDialog::Run(PasswordDialogState& runState) {
   return result == IDOK;
 }
 
-INT_PTR CALLBACK PasswordDialog::Procedure(HWND dialog, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-  auto* self = reinterpret_cast<PasswordDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+INT_PTR CALLBACK Win32PasswordDialog::Procedure(HWND dialog, UINT message, WPARAM wParam,
+                                                LPARAM lParam) {
+  auto* self = reinterpret_cast<Win32PasswordDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG:
-      self = reinterpret_cast<PasswordDialog*>(lParam);
+      self = reinterpret_cast<Win32PasswordDialog*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       SetWindowTextGbk(GetDlgItem(dialog, IDC_DISK_NUMBER), self->state->diskNumber);
       // The password box starts empty: a password once refused is sent again only when typed
@@ -48,7 +49,7 @@ INT_PTR CALLBACK PasswordDialog::Procedure(HWND dialog, UINT message, WPARAM wPa
   }
 }
 
-void PasswordDialog::Accept(HWND dialog) {
+void Win32PasswordDialog::Accept(HWND dialog) {
   state->password = WindowTextGbk(GetDlgItem(dialog, IDC_PASSWORD));
   const Outcome result = check(*state);
   if (!result.message.text.empty()) messages.Show(result.message);

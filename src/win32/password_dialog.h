@@ -13,11 +13,11 @@
 
 namespace kelvane {
 
-class PasswordDialog : public PasswordPrompt {
+class Win32PasswordDialog : public PasswordPrompt {
  public:
   using Check = std::function<Outcome(PasswordDialogState&)>;
 
-  PasswordDialog(HINSTANCE instance, Check checkPassword, MessagePort& messagePort);
+  Win32PasswordDialog(HINSTANCE instance, Check checkPassword, MessagePort& messagePort);
   // The window that owns the dialog while it runs; none leaves it on its own.
   void SetOwner(HWND ownerWindow) { owner = ownerWindow; }
 

@@ -51,7 +51,7 @@ int RunProgram(HINSTANCE instance) {
   // the rights to write it the program runs on without autostart.
   WriteAutostartEntry(ExecutablePath());
   MainDialog::RegisterControlClasses();
-  MessageBoxes messages(ApplicationName());
+  Win32MessageBoxes messages(ApplicationName());
   // Automatic mode depends on it; the clerk can have it mended before days are lost.
   if (const std::string warning = AutostartWarning(ExecutablePath()); !warning.empty())
     messages.ShowWarning(warning, Gbk("提示"));

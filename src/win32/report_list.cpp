@@ -84,17 +84,17 @@ void InsertReportRow(HWND list, int row) {
   SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
-void ListViewPort::Attach(HWND listControl) {
+void Win32InvoiceList::Attach(HWND listControl) {
   list = listControl;
   FitColumns();
 }
 
-void ListViewPort::FitColumns() {
+void Win32InvoiceList::FitColumns() {
   scrollbarShown = (GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0;
   FitReportColumns(list, kInvoiceListColumns, kInvoiceListTimeColumn);
 }
 
-void ListViewPort::FitColumnsIfScrollbarChanged() {
+void Win32InvoiceList::FitColumnsIfScrollbarChanged() {
   // Asked at each row, so it must cost next to nothing when nothing changed.
   if (((GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0) != scrollbarShown) FitColumns();
 }
@@ -107,24 +107,24 @@ bool IsPlaceholderResize(LPARAM notice) {
   return resize && header->iItem == 0;
 }
 
-int ListViewPort::RowCount() const {
+int Win32InvoiceList::RowCount() const {
   return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
 }
 
-std::string ListViewPort::CellText(int row, int column) const {
+std::string Win32InvoiceList::CellText(int row, int column) const {
   return ReportCell(list, row, column);
 }
 
-void ListViewPort::SetCellText(int row, int column, const std::string& text) {
+void Win32InvoiceList::SetCellText(int row, int column, const std::string& text) {
   SetReportCell(list, row, column, text);
 }
 
-void ListViewPort::InsertRow(int row) {
+void Win32InvoiceList::InsertRow(int row) {
   InsertReportRow(list, row);
   FitColumnsIfScrollbarChanged();
 }
 
-void ListViewPort::DeleteAllRows() {
+void Win32InvoiceList::DeleteAllRows() {
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   FitColumnsIfScrollbarChanged();
   // The rows that follow are drawn once, when the window is next idle, not one by one: a list
@@ -132,13 +132,13 @@ void ListViewPort::DeleteAllRows() {
   if (!redrawHeld) {
     redrawHeld = true;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    SetTimer(list, reinterpret_cast<UINT_PTR>(this), 0, &ListViewPort::ResumeRedraw);
+    SetTimer(list, reinterpret_cast<UINT_PTR>(this), 0, &Win32InvoiceList::ResumeRedraw);
   }
 }
 
-void CALLBACK ListViewPort::ResumeRedraw(HWND listControl, UINT, UINT_PTR port, DWORD) {
+void CALLBACK Win32InvoiceList::ResumeRedraw(HWND listControl, UINT, UINT_PTR port, DWORD) {
   KillTimer(listControl, port);
-  auto* self = reinterpret_cast<ListViewPort*>(port);
+  auto* self = reinterpret_cast<Win32InvoiceList*>(port);
   self->redrawHeld = false;
   SendMessageW(listControl, WM_SETREDRAW, TRUE, 0);
   self->FitColumns();

@@ -33,9 +33,9 @@ void InsertReportRow(HWND list, int row);
 
 // The main dialog's invoice list (control 1012) as the core sees it. Its columns are fitted
 // again whenever its vertical scrollbar comes or goes.
-class ListViewPort : public InvoiceListView {
+class Win32InvoiceList : public InvoiceListView {
  public:
-  explicit ListViewPort(HWND listControl = nullptr) : list(listControl) {}
+  explicit Win32InvoiceList(HWND listControl = nullptr) : list(listControl) {}
   void Attach(HWND listControl);
   // After the list has changed its size.
   void FitColumns();

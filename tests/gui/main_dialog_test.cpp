@@ -87,8 +87,8 @@ class MainDialogTest : public testing::Test {
     EXPECT_NE(widget, nullptr) << name;
     return widget;
   }
-  static InvoiceTable* List(const MainDialog& dialog) {
-    return Control<InvoiceTable>(dialog, "invoiceList");
+  static QtInvoiceList* List(const MainDialog& dialog) {
+    return Control<QtInvoiceList>(dialog, "invoiceList");
   }
   static void Click(const MainDialog& dialog, const char* name) {
     Control<QAbstractButton>(dialog, name)->click();
@@ -97,13 +97,13 @@ class MainDialogTest : public testing::Test {
   // has ended.
   static void Export(MainDialog& dialog) {
     Click(dialog, "export");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.Core().ManualOperationRunning(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.Station().ManualOperationRunning(); }, 10000));
   }
   // The query button, then the events until the query, which asks the disk on a thread of
   // its own, has ended.
   static void Query(MainDialog& dialog) {
     Click(dialog, "query");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.Core().ManualOperationRunning(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.Station().ManualOperationRunning(); }, 10000));
   }
   static void QueryNumbers(MainDialog& dialog, const char* code, const char* first,
                            const char* last) {
@@ -117,7 +117,7 @@ class MainDialogTest : public testing::Test {
   // Each row as "number exported time-present sequence", UTF-8.
   static std::vector<std::string> RowStates(const MainDialog& dialog) {
     std::vector<std::string> rows;
-    const InvoiceTable* list = List(dialog);
+    const QtInvoiceList* list = List(dialog);
     for (int row = 0; row < list->RowCount(); ++row) {
       rows.push_back(list->CellText(row, 3) + " " + GbkToUtf8Lossy(list->CellText(row, 4)) + " " +
                      (list->CellText(row, 5).empty() ? "-" : "time") + " " +
@@ -195,7 +195,7 @@ TEST_F(MainDialogTest, TheStoredModeGivesTheStartModeAndSize) {
                                     area.top() + (area.height() - size.height()) / 2));
     EXPECT_EQ(Control<QRadioButton>(*dialog, "autoExport")->isChecked(), c.automatic);
     EXPECT_EQ(Control<QRadioButton>(*dialog, "manualExport")->isChecked(), !c.automatic);
-    EXPECT_EQ(dialog->Core().AutoMode(), c.automatic);
+    EXPECT_EQ(dialog->Station().AutoMode(), c.automatic);
     EXPECT_EQ(Control<QGroupBox>(*dialog, "manualGroup")->isHidden(), c.automatic);
     EXPECT_TRUE(Control<QRadioButton>(*dialog, "byDate")->isChecked());
     EXPECT_EQ(Control<QDateEdit>(*dialog, "dateFrom")->date(), QDate::currentDate());
@@ -218,7 +218,7 @@ TEST_F(MainDialogTest, WithoutTheDeviceLibraryTheWindowKeepsItsFirstSizeAndNoMod
   EXPECT_FALSE(Control<QRadioButton>(*dialog, "autoExport")->isChecked());
   EXPECT_FALSE(Control<QRadioButton>(*dialog, "manualExport")->isChecked());
   EXPECT_FALSE(Control<QRadioButton>(*dialog, "byDate")->isChecked());
-  EXPECT_FALSE(dialog->Core().AutoMode());
+  EXPECT_FALSE(dialog->Station().AutoMode());
   EXPECT_EQ(Control<QDateEdit>(*dialog, "dateTo")->date(), QDate::currentDate());
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("机动车发票导出v1.7"));
 }
@@ -226,7 +226,7 @@ TEST_F(MainDialogTest, WithoutTheDeviceLibraryTheWindowKeepsItsFirstSizeAndNoMod
 TEST_F(MainDialogTest, TheListHasSevenCentredColumnsWithGridLinesAndRowSelection) {
   StoreMode("0");
   auto dialog = Open();
-  const InvoiceTable* list = List(*dialog);
+  const QtInvoiceList* list = List(*dialog);
   const std::vector<std::pair<QString, int>> columns = {
       {"序号", 40},     {"发票类型", 80},  {"发票代码", 100}, {"发票号码", 80},
       {"是否导出", 60}, {"导出时间", 180}, {"导出序号", 60}};
@@ -250,7 +250,7 @@ TEST_F(MainDialogTest, TheListNeedsNoHorizontalScrollbarWithOrWithoutTheVertical
   auto dialog = Open();
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-  InvoiceTable* list = List(*dialog);
+  QtInvoiceList* list = List(*dialog);
   const std::vector<int> designed = {40, 80, 100, 80, 60, 180, 60};
   auto widths = [&] {
     std::vector<int> shown;
@@ -441,7 +441,7 @@ TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
   };
   cancel->click();
   files.Release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Core().ManualOperationRunning(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Station().ManualOperationRunning(); }, 10000));
   EXPECT_FALSE(stripShownBehindMessage);
 
   EXPECT_EQ(files.Writes().size(), 1u);
@@ -561,7 +561,7 @@ TEST_F(MainDialogTest, SwitchingModesMovesTheWorkerAndKeepsTheTopLeftCorner) {
   EXPECT_FALSE(Control<QGroupBox>(*dialog, "manualGroup")->isHidden());
   EXPECT_EQ(List(*dialog)->RowCount(), 0);
   EXPECT_EQ(Upmode(), "0");
-  EXPECT_FALSE(dialog->Core().AutoMode());
+  EXPECT_FALSE(dialog->Station().AutoMode());
   // No worker is left to export an invoice issued now, however many passes it would take.
   stand.WriteInvoices(
       {Invoice("00000001"), Invoice("00000002"), Invoice("00000003"), Invoice("00000004")});
@@ -899,15 +899,15 @@ TEST_F(MainDialogTest, TheSessionManagersRequestEndsTheExportAndRecordsWhatWasWr
   });
   dialog->EndSession();  // what the session manager's commitDataRequest calls
   releaser.join();
-  EXPECT_FALSE(dialog->Core().ManualOperationRunning());
+  EXPECT_FALSE(dialog->Station().ManualOperationRunning());
   EXPECT_EQ(files.Names(), "00000001_01;");
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
   std::string error;
   int logged = 0;
-  ASSERT_TRUE(dialog->Core().Log().ListEntries(
+  ASSERT_TRUE(dialog->Station().Log().ListEntries(
       {}, {}, [&](LogEntry&&) { ++logged; }, &error));
   EXPECT_EQ(logged, 1);
-  EXPECT_NE(ReadFile(dialog->Core().Events().Path()).find("会话结束时的导出：导出已取消"),
+  EXPECT_NE(ReadFile(dialog->Station().Events().Path()).find("会话结束时的导出：导出已取消"),
             std::string::npos);
   EXPECT_EQ(finished.count(), 0);
   EXPECT_EQ(RowStates(*dialog)[0], "00000001 已导出 time 01");
@@ -934,7 +934,7 @@ TEST_F(MainDialogTest, TheTrayMenuChecksTheEnvironment) {
   EXPECT_EQ(messages.Shown().front(),
             Message("正在查询或导出，请等它结束后再检查运行环境", "运行环境检查"));
   files.Release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Core().ManualOperationRunning(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Station().ManualOperationRunning(); }, 10000));
 
   messages.Clear();
   check->trigger();

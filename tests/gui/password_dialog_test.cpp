@@ -53,7 +53,7 @@ class PasswordDialogTest : public testing::Test {
   std::deque<Outcome> answers;
   std::vector<std::string> checked;
   RecordingMessages messages;
-  PasswordDialog dialog{[this](PasswordDialogState& asked) { return Check(asked); }, messages};
+  QtPasswordDialog dialog{[this](PasswordDialogState& asked) { return Check(asked); }, messages};
   PasswordDialogState state = [] {
     PasswordDialogState first;
     first.diskNumber = "661551234567";

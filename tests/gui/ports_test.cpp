@@ -42,7 +42,7 @@ void CloseNextBox(SeenBox* seen) {
 }
 
 TEST(MessageBoxesTest, AnEmptyCaptionShowsTheApplicationName) {
-  MessageBoxes boxes(QStringLiteral("kelvane"));
+  QtMessageBoxes boxes(QStringLiteral("kelvane"));
   SeenBox seen;
   CloseNextBox(&seen);
   boxes.ShowMessage(Gbk("请输入发票代码"), "");
@@ -62,7 +62,7 @@ TEST(MessageBoxesTest, AnEmptyCaptionShowsTheApplicationName) {
 // However short the text, the box is wide enough for its title beside the frame's buttons.
 TEST(MessageBoxesTest, TheBoxIsWideEnoughForItsWholeTitle) {
   const QString programName = QStringLiteral("kelvane-desktop-program");
-  MessageBoxes boxes(programName);
+  QtMessageBoxes boxes(programName);
   const QFontMetrics titleFont(QFontDatabase::systemFont(QFontDatabase::TitleFont));
   for (const char* caption : {"", "提示"}) {
     SCOPED_TRACE(caption);
@@ -74,7 +74,7 @@ TEST(MessageBoxesTest, TheBoxIsWideEnoughForItsWholeTitle) {
 }
 
 TEST(MessageBoxesTest, AnotherThreadsBoxIsShownOnTheUiThreadAndWaitedFor) {
-  MessageBoxes boxes(QStringLiteral("kelvane"));
+  QtMessageBoxes boxes(QStringLiteral("kelvane"));
   SeenBox seen;
   std::atomic<bool> returned = false;
   QThread* shownOn = nullptr;

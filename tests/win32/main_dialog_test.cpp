@@ -157,7 +157,7 @@ class MainDialogTest : public testing::Test {
   // started away from the window's thread has ended, its closing message answered.
   static void ClickAndSettle(MainDialog& dialog, int id) {
     Click(dialog.Window(), id);
-    EXPECT_TRUE(PumpUntil([&] { return !dialog.Core().ManualOperationRunning(); }, 10s));
+    EXPECT_TRUE(PumpUntil([&] { return !dialog.Station().ManualOperationRunning(); }, 10s));
   }
 
   // Queries invoice code kCode from `first` to `last`.
@@ -201,7 +201,7 @@ class MainDialogTest : public testing::Test {
   StandInDisk stand;
   TempDir output;
   LocalTime now = LocalNow();  // the window's clock
-  MessageBoxes messages{Narrow(kProgramName)};
+  Win32MessageBoxes messages{Narrow(kProgramName)};
 };
 
 TEST_F(MainDialogTest, OpensInTheStoredModeWithTheModesSize) {
@@ -321,7 +321,7 @@ TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
     });
     Click(dialog->Window(), IDC_CANCEL_EXPORT);
     files.Release();
-    EXPECT_TRUE(PumpUntil([&] { return !dialog->Core().ManualOperationRunning(); }, 10s));
+    EXPECT_TRUE(PumpUntil([&] { return !dialog->Station().ManualOperationRunning(); }, 10s));
   }
   EXPECT_EQ(text.rfind(L"导出已取消", 0), 0u) << Narrow(text);
   EXPECT_FALSE(stripShownBehindMessage);
@@ -601,7 +601,7 @@ TEST_F(MainDialogTest, TheSessionsEndRecordsWhatTheExportWroteAndEndsTheProgram)
   EXPECT_EQ(files.Names(), "00000001_01;");
   std::string error;
   int logged = 0;
-  ASSERT_TRUE(dialog->Core().Log().ListEntries(
+  ASSERT_TRUE(dialog->Station().Log().ListEntries(
       {}, {}, [&](LogEntry&&) { ++logged; }, &error));
   EXPECT_EQ(logged, 1);
   EXPECT_NE(stand.Program().Read(kEventLogFileName).find("会话结束时的导出：导出已取消"),
