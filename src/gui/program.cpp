@@ -3,13 +3,11 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include "app/environment_check.h"
-#include "app/log_takeover.h"
+#include "desktop/start_notices.h"
 #include "gui/instance_channel.h"
 #include "gui/main_dialog.h"
 #include "gui/message_boxes.h"
 #include "platform/autostart.h"
-#include "platform/code_page.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 
@@ -38,18 +36,7 @@ int RunProgram(int argc, char** argv) {
   // Listening before any message box of the start, so that a later start finds this copy
   // while the clerk reads one.
   InstanceChannel laterStarts(channel);
-  // Automatic mode depends on it; the clerk can have it mended before days are lost.
-  if (const std::string warning = AutostartWarning(ExecutablePath()); !warning.empty())
-    messages.ShowWarning(warning, Gbk("提示"));
-  // The log of an earlier exporter is taken over before anything reads it, and the clerk told
-  // once what became of it.
-  if (LogTakeOver takeOver = TakeOverUploadLog(ProgramDir()); takeOver.happened) {
-    if (takeOver.succeeded) {
-      messages.ShowMessage(takeOver.message, Gbk("提示"));
-    } else {
-      messages.ShowWarning(takeOver.message, Gbk("提示"));
-    }
-  }
+  ShowStartNotices(ProgramDir(), ExecutablePath(), messages);
   {
     MainDialog dialog(ProgramDir(), messages);
     QObject::connect(&laterStarts, &InstanceChannel::WindowRequested, &dialog,

@@ -1,8 +1,7 @@
 #include "win32/program.h"
 
-#include "app/environment_check.h"
-#include "app/log_takeover.h"
 #include "app/program_identity.h"
+#include "desktop/start_notices.h"
 #include "platform/autostart.h"
 #include "platform/code_page.h"
 #include "platform/instance_lock.h"
@@ -52,18 +51,7 @@ int RunProgram(HINSTANCE instance) {
   WriteAutostartEntry(ExecutablePath());
   MainDialog::RegisterControlClasses();
   Win32MessageBoxes messages(ApplicationName());
-  // Automatic mode depends on it; the clerk can have it mended before days are lost.
-  if (const std::string warning = AutostartWarning(ExecutablePath()); !warning.empty())
-    messages.ShowWarning(warning, Gbk("提示"));
-  // The log of an earlier exporter is taken over before anything reads it, and the clerk told
-  // once what became of it.
-  if (LogTakeOver takeOver = TakeOverUploadLog(ProgramDir()); takeOver.happened) {
-    if (takeOver.succeeded) {
-      messages.ShowMessage(takeOver.message, Gbk("提示"));
-    } else {
-      messages.ShowWarning(takeOver.message, Gbk("提示"));
-    }
-  }
+  ShowStartNotices(ProgramDir(), ExecutablePath(), messages);
   MainDialog dialog(instance, ProgramDir(), messages);
   dialog.RunModal();
   return 0;
