@@ -86,11 +86,15 @@ windows: deps-windows build-win32/CMakeCache.txt build-win64/CMakeCache.txt
 windows-installer: windows
 	cmake --build build-win64 -j $(JOBS) --target windows_installer
 
+# Under Wine a test program now and then dies as it exits, after its case passed (seen once in
+# some thousands of runs); a test that fails is run once more, and the log keeps both runs.
+WINE_CTEST = ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+
 test-windows: deps-windows build-win32/CMakeCache.txt build-win64/CMakeCache.txt
 	cmake --build build-win32 -j $(JOBS)
-	ctest --test-dir build-win32 --output-on-failure -j $(JOBS)
+	$(WINE_CTEST) --test-dir build-win32
 	cmake --build build-win64 -j $(JOBS)
-	ctest --test-dir build-win64 --output-on-failure -j $(JOBS)
+	$(WINE_CTEST) --test-dir build-win64
 
 format:
 	@git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
