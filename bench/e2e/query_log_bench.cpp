@@ -99,8 +99,8 @@ int PerRowQuery(TaxDiskLibrary& library, const UploadLog& log, InvoiceListView& 
                          &text) != 0) {
     return -1;
   }
-  view.DeleteAllRows();
   InvoiceList invoices;
+  std::vector<InvoiceListView::Row> rows;
   InvoiceTextReader reader(text);
   InvoiceRecord record;
   while (reader.Next(&record)) {
@@ -110,19 +110,12 @@ int PerRowQuery(TaxDiskLibrary& library, const UploadLog& log, InvoiceListView& 
     std::string upTime, upSeq;
     const bool held =
         log.FindEntry(added.fpdm, added.fphm, added.fpstate, upTime, upSeq) == LogLookup::kHeld;
-    const int row = static_cast<int>(invoices.size()) - 1;
-    const std::string cells[] = {std::to_string(row + 1),
-                                 StateWord(added.fpstate),
-                                 added.fpdm,
-                                 added.fphm,
-                                 held ? ExportedText() : NotExportedText(),
-                                 held ? upTime : "",
-                                 held ? upSeq : ""};
-    view.InsertRow(row);
-    for (int column = 0; column < InvoiceListView::kColumnCount; ++column) {
-      view.SetCellText(row, column, cells[column]);
-    }
+    rows.push_back({std::to_string(invoices.size()), StateWord(added.fpstate), added.fpdm,
+                    added.fphm, held ? ExportedText() : NotExportedText(), held ? upTime : "",
+                    held ? upSeq : ""});
   }
+  view.ShowRows(static_cast<int>(rows.size()),
+                [&rows](int row) { return rows[static_cast<size_t>(row)]; });
   return static_cast<int>(invoices.size());
 }
 

@@ -1,5 +1,6 @@
 #include "app/event_log.h"
 
+#include "app/ports.h"
 #include "platform/code_page.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -77,6 +78,14 @@ MessageBoxText EventLogExcerpt(const std::string& path) {
   }
   const std::string tail = all->substr(start);
   return {Utf8ToGbk(tail).value_or(tail) + "\n" + where, caption};
+}
+
+Outcome Reported(Outcome outcome, MessagePort& shown, EventLog& events) {
+  if (!outcome.Succeeded() && outcome.failure != Failure::kFormRefused) {
+    events.Write(Gbk("提示：") + outcome.message.text);
+  }
+  shown.Show(outcome.message);
+  return outcome;
 }
 
 }  // namespace kelvane

@@ -18,6 +18,8 @@
 
 namespace kelvane {
 
+class MessagePort;
+
 inline constexpr char kEventLogFileName[] = "Kelvane-events.log";
 inline constexpr char kOlderEventLogSuffix[] = ".1";
 inline constexpr size_t kEventLogLimit = 256 * 1024;
@@ -40,6 +42,11 @@ class EventLog {
   size_t limit;
   std::mutex writing;
 };
+
+// Shows the outcome's message through `shown` and hands the outcome back. A failure's message goes
+// into `events` too, as "提示：…", but not a refused form's: that is the clerk's typing, not the
+// workstation's trouble.
+Outcome Reported(Outcome outcome, MessagePort& shown, EventLog& events);
 
 // Where the event log of a program directory lies.
 std::string EventLogPath(const std::string& programDir);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/invoice_listing.h"
 #include "app/ports.h"
 #include "export/altered_fields.h"
 #include "export/export_batch.h"
@@ -58,25 +59,17 @@ MessageBoxText ClosingMessage(const ExportTally& tally, const std::string& outpu
 
 }  // namespace
 
-std::string ExportedText() { return Gbk("已导出"); }
-std::string NotExportedText() { return Gbk("未导出"); }
-std::string UnknownStateText() { return Gbk("未知"); }
-
-std::optional<ManualExportPlan> PlanManualExport(const InvoiceListView& view,
-                                                 const InvoiceList& invoices, bool allowRepeat,
+std::optional<ManualExportPlan> PlanManualExport(const InvoiceListing& listing, bool allowRepeat,
                                                  const Clock& clock) {
-  const int rowCount = view.RowCount();
-  if (rowCount == 0 || static_cast<size_t>(rowCount) != invoices.size()) return std::nullopt;
-  static const std::string exported = ExportedText();
-  static const std::string notExported = NotExportedText();
+  using Mark = ListedState::Mark;
+  if (listing.Size() == 0) return std::nullopt;
   ManualExportPlan plan;
   plan.allowRepeat = allowRepeat;
   plan.batchTime = TimeStampText(clock());
   ExportTally& tally = plan.tally;
-  for (int row = 0; row < rowCount; ++row) {
-    const std::string state = view.CellText(row, kExportedColumn);
-    const bool wasExported = state == exported;
-    if (wasExported && !allowRepeat) {
+  for (size_t entry = 0; entry < listing.Size(); ++entry) {
+    const Mark mark = listing.State(entry).mark;
+    if (mark == Mark::kExported && !allowRepeat) {
       ++tally.skipped;
       continue;
     }
@@ -84,12 +77,12 @@ std::optional<ManualExportPlan> PlanManualExport(const InvoiceListView& view,
       ++tally.left;
       continue;
     }
-    if (!wasExported && state != notExported) {
+    if (mark == Mark::kUnknown) {
       tally.CountLeft(Gbk("上传日志无法读取，导出状态未知"));
       continue;
     }
-    plan.invoices.push_back(&invoices[static_cast<size_t>(row)]);
-    plan.rows.push_back(row);
+    plan.invoices.push_back(&listing.Invoices()[entry]);
+    plan.rows.push_back(static_cast<int>(entry));
   }
   return plan;
 }
@@ -151,12 +144,9 @@ ExportTally RunManualExport(const ManualExportPlan& plan, const InvoiceExporter&
   return tally;
 }
 
-void MarkExportedRows(InvoiceListView& view, std::span<const RowUpdate> rows) {
-  static const std::string exported = ExportedText();
+void MarkExportedRows(InvoiceListing& listing, std::span<const RowUpdate> rows) {
   for (const RowUpdate& update : rows) {
-    view.SetCellText(update.row, kExportedColumn, exported);
-    view.SetCellText(update.row, kExportTimeColumn, update.time);
-    view.SetCellText(update.row, kExportSequenceColumn, update.sequence);
+    listing.MarkExported(static_cast<size_t>(update.row), update.time, update.sequence);
   }
 }
 
@@ -175,14 +165,14 @@ Outcome CloseManualExport(ExportTally tally, const std::string& outputDir,
   return outcome;
 }
 
-Outcome ExportListed(InvoiceListView& view, const InvoiceList& invoices, bool allowRepeat,
-                     const InvoiceExporter& exporter, const UploadLog& log, MessagePort& messages,
-                     const Clock& clock, const BatchControl& control, const std::string& queried) {
-  std::optional<ManualExportPlan> plan = PlanManualExport(view, invoices, allowRepeat, clock);
+Outcome ExportListed(InvoiceListing& listing, bool allowRepeat, const InvoiceExporter& exporter,
+                     const UploadLog& log, MessagePort& messages, const Clock& clock,
+                     const BatchControl& control, const std::string& queried) {
+  std::optional<ManualExportPlan> plan = PlanManualExport(listing, allowRepeat, clock);
   if (!plan) return {};
   ExportTally tally =
       RunManualExport(*plan, exporter, log, control,
-                      [&](std::vector<RowUpdate> rows) { MarkExportedRows(view, rows); });
+                      [&](std::vector<RowUpdate> rows) { MarkExportedRows(listing, rows); });
   Outcome outcome = CloseManualExport(std::move(tally), exporter.OutputDir(), queried);
   messages.Show(outcome.message);
   return outcome;

@@ -1,9 +1,9 @@
 #pragma once
 
 // The manual export command: exports the listed invoices that are not exported yet (or all of
-// them, as repeats), marks their rows and closes the batch with a message. It comes in steps,
-// so that the export itself can run away from the user-interface thread: the list view is
-// read and written only on that thread, before and after each group.
+// them, as repeats), marks them exported in the listing and closes the batch with a message. It
+// comes in steps, so that the export itself can run away from the user-interface thread: the
+// listing is read and marked only on that thread, before and after each group.
 
 #include <functional>
 #include <optional>
@@ -18,30 +18,20 @@
 
 namespace kelvane {
 
-class InvoiceListView;
+class InvoiceListing;
 class MessagePort;
 class UploadLog;
 
-// The list columns that carry a row's export state.
-inline constexpr int kExportedColumn = 4;        // "已导出" or "未导出"
-inline constexpr int kExportTimeColumn = 5;      // time of the last export
-inline constexpr int kExportSequenceColumn = 6;  // sequence of the last export
-
-// What the "是否导出" column says of an invoice, GBK.
-std::string ExportedText();      // "已导出": the upload log holds it in its state
-std::string NotExportedText();   // "未导出"
-std::string UnknownStateText();  // "未知": the upload log could not be read
-
-// What a press of the export button is to do, read from the list view.
+// What a press of the export button is to do, read from the listing.
 struct ManualExportPlan {
   std::vector<const InvoiceRecord*> invoices;  // the invoices to export, in list order
-  std::vector<int> rows;                       // the list row of each of them
+  std::vector<int> rows;                       // the listing entry of each of them
   bool allowRepeat = false;                    // rows exported already go again
   ExportTally tally;                           // the rows passed over, and those left undone
   std::string batchTime;                       // shown in the rows exported
 };
 
-// A row to mark exported, as its cells are to show it.
+// A listing entry to mark exported, with the time and sequence it is to show.
 struct RowUpdate {
   int row = 0;
   std::string time;
@@ -58,14 +48,11 @@ struct BatchControl {
   std::function<bool()> cancelled;
 };
 
-// Reads the rows (user-interface thread). Row i of `view` shows entry i of `invoices`; the
-// view says which rows the clerk asks for: every row marked "未导出" (with `allowRepeat`,
-// rows marked "已导出" too). A row whose state is unknown is not exported, as it may have
-// gone out already, nor is anything after it. Nothing when the list is empty or does not
-// match `invoices` in length: the command then ends silently. The batch time is taken once
-// from `clock`.
-std::optional<ManualExportPlan> PlanManualExport(const InvoiceListView& view,
-                                                 const InvoiceList& invoices, bool allowRepeat,
+// Reads the listing (user-interface thread): the clerk asks for every invoice not exported (with
+// `allowRepeat`, those exported too). An invoice whose state is unknown is not exported, as it
+// may have gone out already, nor is anything after it. Nothing when the listing is empty: the
+// command then ends silently. The batch time is taken once from `clock`.
+std::optional<ManualExportPlan> PlanManualExport(const InvoiceListing& listing, bool allowRepeat,
                                                  const Clock& clock);
 
 // Exports the plan's invoices in groups on one connection to `log`, touching no port, so any
@@ -74,15 +61,15 @@ std::optional<ManualExportPlan> PlanManualExport(const InvoiceListView& view,
 // come from the log as it is when its group's turn comes. An invoice the log holds in its
 // state is passed over and its row shows that export (unless repeats are allowed); any other
 // is exported with the sequence after the one the log holds for it ("01" when none). After
-// each group `rowsDone` receives the rows to mark, then `control.progress` is told. Nothing
+// each group `rowsDone` receives the entries to mark, then `control.progress` is told. Nothing
 // is tried after the upload log has failed, or after `control.cancelled` said so (after the
 // invoice under way); what was done stays done. Returns the count.
 ExportTally RunManualExport(const ManualExportPlan& plan, const InvoiceExporter& exporter,
                             const UploadLog& log, const BatchControl& control,
                             const std::function<void(std::vector<RowUpdate>)>& rowsDone);
 
-// Marks rows exported (user-interface thread): "已导出", the time and the sequence.
-void MarkExportedRows(InvoiceListView& view, std::span<const RowUpdate> rows);
+// Marks listing entries exported (user-interface thread), which their rows then show.
+void MarkExportedRows(InvoiceListing& listing, std::span<const RowUpdate> rows);
 
 // The batch's outcome with the message that closes it, captioned "提示". Its headline says
 // how it ended: "导出完毕" only when every invoice asked for was exported (or found exported),
@@ -99,9 +86,8 @@ Outcome CloseManualExport(ExportTally tally, const std::string& outputDir,
 
 // All steps on the calling thread, the user-interface thread: the export button. The message
 // is shown through `messages`, and the outcome carries it; `queried` as CloseManualExport.
-Outcome ExportListed(InvoiceListView& view, const InvoiceList& invoices, bool allowRepeat,
-                     const InvoiceExporter& exporter, const UploadLog& log, MessagePort& messages,
-                     const Clock& clock = LocalNow, const BatchControl& control = {},
-                     const std::string& queried = {});
+Outcome ExportListed(InvoiceListing& listing, bool allowRepeat, const InvoiceExporter& exporter,
+                     const UploadLog& log, MessagePort& messages, const Clock& clock = LocalNow,
+                     const BatchControl& control = {}, const std::string& queried = {});
 
 }  // namespace kelvane

@@ -4,6 +4,7 @@
 // program implements them with widgets, the terminal front end with the console, tests with
 // recording fakes. Every text crossing them is GBK.
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -15,18 +16,19 @@ namespace kelvane {
 
 struct PasswordDialogState;
 
-// The report-style invoice list: rows of seven cells (number, kind, code, number, exported,
-// export time, export sequence). The core reads and writes the export state through it.
+// The report-style invoice list as a front end shows it: rows of seven cells (number, kind,
+// code, number, exported, export time, export sequence). The core tells it what to show and
+// never asks what it shows; InvoiceListing is the one record of the rows.
 class InvoiceListView {
  public:
   static constexpr int kColumnCount = 7;
+  using Row = std::array<std::string, kColumnCount>;
+
   virtual ~InvoiceListView() = default;
-  virtual int RowCount() const = 0;
-  virtual std::string CellText(int row, int column) const = 0;
-  virtual void SetCellText(int row, int column, const std::string& text) = 0;
-  // Inserts an empty row at index row (0 <= row <= RowCount()).
-  virtual void InsertRow(int row) = 0;
-  virtual void DeleteAllRows() = 0;
+  // Shows `count` rows in place of those shown, row i with the cells rowAt(i).
+  virtual void ShowRows(int count, const std::function<Row(int)>& rowAt) = 0;
+  // Row `row` (0 <= row < the count shown) shows `cells` now.
+  virtual void ShowRow(int row, const Row& cells) = 0;
 };
 
 // A message box with an OK button. An empty caption means the application name. The

@@ -1,7 +1,5 @@
 #include "app/workstation.h"
 
-#include <algorithm>
-#include <array>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -13,16 +11,9 @@
 #include "export/auto_export.h"
 #include "platform/code_page.h"
 #include "platform/process_end.h"
-#include "taxdisk/device_text.h"
 
 namespace kelvane {
 namespace {
-
-// The end of a query that nobody asked for a password that the disk accepted. The desktop
-// program says nothing then; a script is told in these words.
-Outcome PasswordCancelled() {
-  return Failed(Failure::kPasswordCancelled, Gbk("未输入正确的税控盘密码，查询已取消"));
-}
 
 // Messages kept back until the operation that met them has ended, then shown in order.
 class HeldMessages : public MessagePort {
@@ -50,80 +41,27 @@ AskToEndWhileStalled ConfirmThrough(MessagePort& messages) {
 
 void EndWithoutWaiting() { EndProcessNow(0); }
 
-// What a manual query that failed adds to its message: the rows on screen are not its own.
-std::string ListKeptText(bool automatic) {
-  return automatic ? std::string() : Gbk("\n列表未刷新，其中仍是上次查询的结果。");
-}
-
 }  // namespace
-
-InvoiceSelection InvoiceSelection::ByDate(std::string from, std::string to) {
-  InvoiceSelection selection;
-  selection.kind = Kind::kByDate;
-  selection.dateFrom = std::move(from);
-  selection.dateTo = std::move(to);
-  return selection;
-}
-
-InvoiceSelection InvoiceSelection::ByNumber(std::string code, std::string first, std::string last) {
-  InvoiceSelection selection;
-  selection.kind = Kind::kByNumber;
-  selection.invoiceCode = std::move(code);
-  selection.numberFrom = std::move(first);
-  selection.numberTo = std::move(last);
-  return selection;
-}
-
-InvoiceSelection InvoiceSelection::Automatic(std::string today) {
-  InvoiceSelection selection;
-  selection.kind = Kind::kAutomatic;
-  selection.dateFrom = today;
-  selection.dateTo = std::move(today);
-  return selection;
-}
-
-InvoiceSelection InvoiceSelection::FromForm(const QueryForm& form) {
-  return form.byDate ? ByDate(form.dateFrom, form.dateTo)
-                     : ByNumber(form.invoiceCode, form.numberFrom, form.numberTo);
-}
-
-std::string InvoiceSelection::RangeText() const {
-  if (kind == Kind::kByNumber) {
-    return Gbk("发票代码 ") + invoiceCode + Gbk("，号码 ") + numberFrom + Gbk(" 至 ") + numberTo;
-  }
-  // YYYYMMDD as the clerk reads a day: YYYY-MM-DD.
-  auto day = [](const std::string& compact) {
-    return compact.size() == 8
-               ? compact.substr(0, 4) + "-" + compact.substr(4, 2) + "-" + compact.substr(6, 2)
-               : compact;
-  };
-  return day(dateFrom) + Gbk(" 至 ") + day(dateTo);
-}
-
-// The password and kinds text that a query goes on with.
-struct Workstation::Credentials {
-  std::string password;
-  std::string authText;
-};
 
 Workstation::Workstation(std::string dir, InvoiceListView& view, MessagePort& messagePort,
                          PasswordPrompt& prompt, UiThreadPort& uiThread, Clock now,
                          WorkstationOptions options)
     : programDir(std::move(dir)),
-      listView(view),
       messages(messagePort),
-      passwordPrompt(prompt),
       clock(std::move(now)),
       settings(this->programDir),
       uploadLog(this->programDir, this->clock),
       lastPassDays(uploadLog),
       fileSystem(*options.fileSystem),
       exporter(fileSystem, std::move(options.outputDir), this->clock),
+      events(EventLogPath(programDir), this->clock),
+      diskQuery(library, settings, lastPassDays, prompt, passwordState, events),
+      listing(view),
+      lastFound(std::make_shared<const InvoiceList>()),
       autoPassEnded(std::move(options.autoPassEnded)),
       waitingForOtherExport(std::move(options.waitingForOtherExport)),
       eventSource(std::move(options.eventSource)),
       exportLockPath(programDir + kUploadLogFileName + ".lock"),
-      events(EventLogPath(programDir), this->clock),
       stallWatch(uiThread, library, exporter.Gate(), events, options.stallPatience,
                  options.askToEndWhileStalled ? std::move(options.askToEndWhileStalled)
                                               : ConfirmThrough(messagePort),
@@ -157,18 +95,12 @@ Outcome Workstation::CheckPassword(PasswordDialogState& state, MessagePort* aske
   return outcome;
 }
 
-// What a query found, before the list shows it: the invoices and, for a manual query, each
-// one's export state in the upload log, or the log's failure.
-struct Workstation::ExportState {
-  LogLookup lookup = LogLookup::kFailed;
-  std::string upTime;
-  std::string upSeq;
-};
-struct Workstation::Listing {
-  InvoiceList invoices;
-  std::vector<ExportState> states;
+// What a manual query found: the disk's answer and each invoice's export state in the upload
+// log, or the log's failure.
+struct Workstation::ManualAnswer {
+  DiskAnswer disk;
+  std::vector<ListedState> states;
   std::optional<std::string> logError;
-  Coverage coverage;
 };
 
 Outcome Workstation::CheckQueryForm(const QueryForm& form) {
@@ -198,7 +130,7 @@ bool Workstation::StartQuery(const QueryForm& form, std::function<void(const Out
   const InvoiceSelection selection = InvoiceSelection::FromForm(form);
   struct Run {
     Outcome outcome;
-    Listing listing;
+    ManualAnswer answer;
     // The failures met on the way wait for the end, when the window no longer looks busy.
     HeldMessages shown;
   };
@@ -207,13 +139,13 @@ bool Workstation::StartQuery(const QueryForm& form, std::function<void(const Out
     const UiRunner ui = [this](std::function<void()> task) {
       return backgroundTask.RunOnUiThreadAndWait(std::move(task));
     };
-    run->outcome = FetchInvoices(selection, &ui, &run->listing, run->shown);
+    run->outcome = FetchListing(selection, &ui, &run->answer, run->shown);
   };
   auto finish = [this, selection, run, finished] {
     Outcome outcome = std::move(run->outcome);
-    // A mode switch or the exit that cancelled the query wants the list left alone.
+    // A mode switch or the exit that cancelled the query wants the listing left alone.
     if (outcome.Succeeded() && !backgroundTask.Cancelled()) {
-      outcome = ShowListing(selection, std::move(run->listing), run->shown);
+      outcome = ShowListing(selection, std::move(run->answer), run->shown);
     }
     if (finished) finished(outcome);
     run->shown.ShowAll(messages);
@@ -221,207 +153,56 @@ bool Workstation::StartQuery(const QueryForm& form, std::function<void(const Out
   // Copies, so that both are still there when no thread could be started.
   if (!backgroundTask.Start(work, finish)) {
     // No thread to spare: the query runs here, as the terminal's does.
-    run->outcome = FetchInvoices(selection, nullptr, &run->listing, run->shown);
+    run->outcome = FetchListing(selection, nullptr, &run->answer, run->shown);
     finish();
   }
   return true;
 }
 
 Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection) {
-  return InvoiceQuery(selection, nullptr);
+  if (selection.kind == InvoiceSelection::Kind::kAutomatic) {
+    DiskAnswer answer;
+    return AutomaticQuery(selection, &answer);
+  }
+  ManualAnswer answer;
+  if (Outcome outcome = FetchListing(selection, nullptr, &answer, messages); !outcome.Succeeded())
+    return outcome;
+  return ShowListing(selection, std::move(answer), messages);
 }
 
-Outcome Workstation::InvoiceQuery(const InvoiceSelection& selection, Coverage* coverage) {
-  Listing listing;
-  const bool automatic = selection.kind == InvoiceSelection::Kind::kAutomatic;
+Outcome Workstation::AutomaticQuery(const InvoiceSelection& selection, DiskAnswer* answer) {
   const UiRunner onWorker = [this](std::function<void()> task) {
     return worker.RunOnUiThreadAndWait(std::move(task));
   };
-  if (Outcome outcome =
-          FetchInvoices(selection, automatic ? &onWorker : nullptr, &listing, messages);
-      !outcome.Succeeded()) {
-    return outcome;
-  }
-  if (coverage != nullptr) *coverage = listing.coverage;
-  return ShowListing(selection, std::move(listing), messages);
-}
-
-Outcome Workstation::FetchInvoices(const InvoiceSelection& selection, const UiRunner* ui,
-                                   Listing* listing, MessagePort& shown) {
-  const bool automatic = selection.kind == InvoiceSelection::Kind::kAutomatic;
-  // The clerk is told of most failures; the worker keeps them to itself.
-  auto fail = [&](Failure failure, std::string text, int code = 0) {
-    Outcome outcome = Failed(failure, std::move(text), code);
-    return automatic ? outcome : Report(std::move(outcome), shown);
-  };
-  if (!library.IsBound())
-    return fail(Failure::kLibraryNotBound, BindMessage(BindResult::kLoadFailed));
-
-  std::string diskNumber;
-  switch (ReadDiskNumber(library.GetAllSKPBSPNo(), &diskNumber)) {
-    case DiskListResult::kFound:
-      break;
-    case DiskListResult::kNoDisk:
-      return fail(Failure::kNoDisk, Gbk("没有税控盘接入电脑"));
-    case DiskListResult::kIllegal:
-      return fail(Failure::kIllegalDisk, Gbk("税控盘非法"));
-  }
-
-  Credentials credentials;
-  if (Outcome outcome = Authenticate(diskNumber, automatic, ui, &credentials, shown);
-      !outcome.Succeeded()) {
-    return outcome;
-  }
-  std::optional<std::string> autoStartDate = MotorVehicleStartDate(credentials.authText);
-  if (!autoStartDate) return fail(Failure::kNotMotorVehicle, Gbk("税控盘不支持机动车行业"));
-
-  // The device's own text, read before the library is called again.
-  std::string_view invoices;
-  int result;
-  if (selection.kind == InvoiceSelection::Kind::kByNumber) {
-    result = library.QueryJdcFP(diskNumber, credentials.password, selection.invoiceCode.c_str(),
-                                selection.numberFrom.c_str(), selection.numberTo.c_str(), nullptr,
-                                nullptr, &invoices);
-  } else {
-    // The disk selects by issue date: asked from its own start date, it also gives the
-    // invoices issued earlier and voided in the range.
-    const std::string& from = std::min(*autoStartDate, selection.dateFrom);
-    result = library.QueryJdcFP(diskNumber, credentials.password, nullptr, nullptr, nullptr,
-                                from.c_str(), selection.dateTo.c_str(), &invoices);
-  }
-  if (result != 0) {
-    return fail(Failure::kDeviceError,
-                Gbk("没有查询到对应的发票信息，信息代码[") + DeviceCodeText(result) + "]", result);
-  }
-
-  const bool byNumber = selection.kind == InvoiceSelection::Kind::kByNumber;
-  listing->coverage.days = {RecordDate(selection.dateFrom), RecordDate(selection.dateTo)};
-  if (automatic) listing->coverage = CoverageOf(diskNumber, listing->coverage.days.last);
-  const PassDays& days = listing->coverage.days;
-  InvoiceList& list = listing->invoices;
-  list = byNumber ? ListedInvoices(invoices, std::string())
-                  : ListedInvoices(invoices, days.first, days.last);
-  if (automatic) return {};
-  // The export states of all rows come from one connection, closed when the query ends.
-  LogSession logSession(uploadLog);
-  listing->states.resize(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    ExportState& state = listing->states[i];
-    const InvoiceRecord& invoice = list[i];
-    // A record that cannot be an invoice is not asked about: it is listed as not exported,
-    // and its export fails with its reason.
-    if (InvoiceDefect(invoice)) {
-      state.lookup = LogLookup::kNotHeld;
-      continue;
-    }
-    std::string error;
-    state.lookup = logSession.FindEntry(invoice.fpdm, invoice.fphm, invoice.fpstate, state.upTime,
-                                        state.upSeq, &error);
-    if (state.lookup == LogLookup::kFailed) {
-      // The log is not asked again: each further call could wait seconds for a lock, and the
-      // rows say their state is unknown.
-      listing->logError = std::move(error);
-      break;
-    }
-  }
-  return {};
-}
-
-Outcome Workstation::ShowListing(const InvoiceSelection& selection, Listing listing,
-                                 MessagePort& shown) {
-  invoiceList = std::move(listing.invoices);
-  Outcome outcome;
-  if (selection.kind != InvoiceSelection::Kind::kAutomatic) {
-    listedRange = selection.RangeText();
-    listView.DeleteAllRows();
-    for (size_t row = 0; row < invoiceList.size(); ++row) {
-      AddListRow(static_cast<int>(row), invoiceList[row], listing.states[row]);
-    }
-    if (listing.logError) {
-      outcome = Report(Failed(Failure::kUploadLogUnusable,
-                              Gbk("上传日志无法读取，发票的导出状态未知：") + *listing.logError),
-                       shown);
-    }
-  }
-  outcome.listed = static_cast<int>(invoiceList.size());
+  Outcome outcome = diskQuery.Ask(selection, &onWorker, messages, answer);
+  if (!outcome.Succeeded()) return outcome;
+  lastFound = std::make_shared<const InvoiceList>(std::move(answer->invoices));
+  outcome.listed = static_cast<int>(lastFound->size());
   return outcome;
 }
 
-Outcome Workstation::Authenticate(const std::string& diskNumber, bool automatic, const UiRunner* ui,
-                                  Credentials* credentials, MessagePort& shown) {
-  auto fail = [&](Outcome outcome) {
-    return automatic ? outcome : Report(std::move(outcome), shown);
-  };
-  std::optional<std::string> stored = settings.DiskPassword(diskNumber);
-  // Not the default in its place: it may be wrong, and spend one of the disk's tries.
-  if (!stored)
-    return fail(Failed(Failure::kSettingsUnreadable, UnreadableSettingsMessage(settings)));
-  std::string password = std::move(*stored);
-  MessageBoxText notice;
-  int answer = 0;
-  // A stored password that the disk refused once would only spend another of its tries.
-  if (!settings.WasRefused(diskNumber, password)) {
-    std::string kinds;
-    int result = library.AuthPassword(diskNumber, password, &kinds);
-    if (result == TaxDiskLibrary::kPasswordAccepted) {
-      *credentials = {std::move(password), std::move(kinds)};
-      return {};
-    }
-    if (result == TaxDiskLibrary::kPasswordLocked) {
-      // The one failure the worker shows too: nothing will work until the tax office helps.
-      return Report(Failed(Failure::kPasswordLocked,
-                           Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"), result),
-                    shown);
-    }
-    if (!TaxDiskLibrary::IsWrongPassword(result)) {
-      // The worker keeps it to itself, as it does every failure the next pass may not meet.
-      return fail(Failed(Failure::kDeviceError,
-                         Gbk("税控盘密码认证出现错误，错误码[") + DeviceCodeText(result) +
-                             Gbk("]。") + ListKeptText(automatic),
-                         result));
-    }
-    answer = result;
-    notice = {Gbk("设置文件中保存的税控盘密码不正确。\n") + WrongPasswordMessage(result),
-              Gbk("提示")};
-    if (!settings.RememberRefusal(diskNumber, password)) {
-      notice.text += "\n" + UnsavedRefusalMessage(settings);
-      notice.warning = true;
-    }
-  }
-  if (!notice.text.empty()) events.Write(notice.text);
-  return AskPassword(diskNumber, std::move(notice), answer, ui, credentials);
+Outcome Workstation::FetchListing(const InvoiceSelection& selection, const UiRunner* ui,
+                                  ManualAnswer* answer, MessagePort& shown) {
+  if (Outcome outcome = diskQuery.Ask(selection, ui, shown, &answer->disk); !outcome.Succeeded())
+    return outcome;
+  // All the states from one connection, closed when the query ends.
+  answer->states = ReadListedStates(uploadLog, answer->disk.invoices, &answer->logError);
+  return {};
 }
 
-Outcome Workstation::AskPassword(const std::string& diskNumber, MessageBoxText notice, int answer,
-                                 const UiRunner* ui, Credentials* credentials) {
-  struct Answer {
-    std::optional<Credentials> accepted;
-    bool locked = false;
-  };
-  // Shared with the task, which may still run on the user-interface thread after a stop has
-  // released this thread.
-  auto reply = std::make_shared<Answer>();
-  auto ask = [this, diskNumber, notice = std::move(notice), answer, reply] {
-    // What the disk said of another disk's tries tells nothing of this one's.
-    if (passwordState.diskNumber != diskNumber) passwordState.triesLeft = 0;
-    passwordState.diskNumber = diskNumber;
-    if (answer != 0) passwordState.triesLeft = answer;
-    passwordState.notice = notice;
-    // Only a password that the disk accepted in this showing goes on.
-    if (passwordPrompt.Run(passwordState)) {
-      reply->accepted = Credentials{passwordState.password, passwordState.authText};
-    }
-    reply->locked = passwordState.authResult == TaxDiskLibrary::kPasswordLocked;
-  };
-  const bool answered = ui != nullptr ? (*ui)(std::move(ask)) : (ask(), true);
-  if (answered && reply->locked) {
-    // The dialog has told the clerk already; a script learns it from the outcome.
-    return Failed(Failure::kPasswordLocked, Gbk("税控盘无法使用，密码被锁定，请到税务局解锁"),
-                  TaxDiskLibrary::kPasswordLocked);
+Outcome Workstation::ShowListing(const InvoiceSelection& selection, ManualAnswer answer,
+                                 MessagePort& shown) {
+  lastFound = std::make_shared<const InvoiceList>(std::move(answer.disk.invoices));
+  listedRange = selection.RangeText();
+  listing.Replace(lastFound, std::move(answer.states));
+  Outcome outcome;
+  if (answer.logError) {
+    outcome = Reported(Failed(Failure::kUploadLogUnusable,
+                              Gbk("上传日志无法读取，发票的导出状态未知：") + *answer.logError),
+                       shown, events);
   }
-  if (!answered || !reply->accepted) return PasswordCancelled();
-  *credentials = std::move(*reply->accepted);
-  return {};
+  outcome.listed = static_cast<int>(listing.Size());
+  return outcome;
 }
 
 Outcome Workstation::ExportListed(bool allowRepeat, const BatchControl& control) {
@@ -431,8 +212,8 @@ Outcome Workstation::ExportListed(bool allowRepeat, const BatchControl& control)
     return Report(std::move(locked));
   }
   fileSystem.RemoveStaleTemporaryFiles(exporter.OutputDir());
-  Outcome outcome = kelvane::ExportListed(listView, invoiceList, allowRepeat, exporter, uploadLog,
-                                          messages, clock, control, listedRange);
+  Outcome outcome = kelvane::ExportListed(listing, allowRepeat, exporter, uploadLog, messages,
+                                          clock, control, listedRange);
   LogAlteredFields(outcome.tally);
   return outcome;
 }
@@ -446,8 +227,7 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
   // Held by the export's thread until the batch is done.
   auto lock = std::make_shared<FileLock>(exportLockPath);
   if (Outcome locked = TakeExportLock(*lock, false); !locked.Succeeded()) return tell(locked);
-  std::optional<ManualExportPlan> plan =
-      PlanManualExport(listView, invoiceList, allowRepeat, clock);
+  std::optional<ManualExportPlan> plan = PlanManualExport(listing, allowRepeat, clock);
   if (!plan) return tell({});
   auto batch = std::make_shared<ManualExportPlan>(std::move(*plan));
   auto tally = std::make_shared<ExportTally>();
@@ -462,7 +242,7 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
     };
     *tally =
         RunManualExport(*batch, exporter, uploadLog, control, [this](std::vector<RowUpdate> rows) {
-          backgroundTask.Post([this, rows = std::move(rows)] { MarkExportedRows(listView, rows); });
+          backgroundTask.Post([this, rows = std::move(rows)] { MarkExportedRows(listing, rows); });
         });
     // Free for the next export before this one is told to have ended.
     lock.reset();
@@ -474,7 +254,7 @@ bool Workstation::StartExportListed(bool allowRepeat, ExportListener listener) {
     // No thread to spare: the export runs here, as the terminal's does.
     ExportTally done =
         RunManualExport(*batch, exporter, uploadLog, {},
-                        [&](std::vector<RowUpdate> rows) { MarkExportedRows(listView, rows); });
+                        [&](std::vector<RowUpdate> rows) { MarkExportedRows(listing, rows); });
     EndExport(CloseManualExport(std::move(done), exporter.OutputDir(), listedRange),
               shared->finished);
   }
@@ -553,7 +333,7 @@ void Workstation::SwitchToManual() {
   // more.
   autoMode = false;
   EndBackgroundTask();
-  listView.DeleteAllRows();
+  listing.Clear();
   worker.Stop();
   settings.SetMode(false);
   events.Write(Gbk("切换到手动导出模式"));
@@ -577,34 +357,21 @@ void Workstation::LogAlteredFields(const ExportTally& tally) {
   if (!tally.altered.empty()) events.Write(AlteredFieldsText(tally.altered));
 }
 
-Workstation::Coverage Workstation::CoverageOf(const std::string& diskNumber,
-                                              const std::string& today) const {
-  Coverage coverage;
-  coverage.diskNumber = diskNumber;
-  std::string lastDay;
-  const DayLookup lookup = lastPassDays.Find(diskNumber, &lastDay);
-  coverage.lastPassKnown = lookup != DayLookup::kFailed;
-  coverage.days = DaysToCover(
-      lookup == DayLookup::kFound ? std::optional<std::string>(lastDay) : std::nullopt, today);
-  return coverage;
-}
-
-void Workstation::RememberIfComplete(const Outcome& outcome, const Coverage& coverage,
+void Workstation::RememberIfComplete(const Outcome& outcome, const DiskAnswer& answer,
                                      bool automaticThroughout) const {
   // The outcome of a pass fails when a file was not written or the log not usable.
-  if (!outcome.Succeeded() || !coverage.lastPassKnown || !automaticThroughout) return;
+  if (!outcome.Succeeded() || !answer.lastPassKnown || !automaticThroughout) return;
   // Not told when it fails: the next pass then looks back as far as this one did.
-  lastPassDays.Remember(coverage.diskNumber, coverage.days.last);
+  lastPassDays.Remember(answer.diskNumber, answer.days.last);
 }
 
 Outcome Workstation::AutoExportPass() {
-  const std::string today = CompactDateText(clock());
-  Coverage coverage;
-  coverage.days = {RecordDate(today), RecordDate(today)};
-  Outcome outcome = InvoiceQuery(InvoiceSelection::Automatic(today), &coverage);
-  // The list is then the last query's, maybe the clerk's own of other days: a pass exports
-  // only what its own query found, and the next pass asks again over the same days.
+  DiskAnswer answer;
+  Outcome outcome = AutomaticQuery(InvoiceSelection::Automatic(CompactDateText(clock())), &answer);
+  // A pass exports only what its own query found, and the next pass asks again over the same
+  // days.
   if (!outcome.Succeeded()) return outcome;
+  const std::shared_ptr<const InvoiceList> found = lastFound;
   const int listed = outcome.listed;
   // Never waited for: a pass that waits could not be stopped, and the next one comes soon.
   FileLock lock(exportLockPath);
@@ -616,17 +383,16 @@ Outcome Workstation::AutoExportPass() {
   bool automaticThroughout = true;
   CatchUp caughtUp;
   ExportTally tally = ExportPendingInvoices(
-      invoiceList,
+      *found,
       [this, &automaticThroughout] {
         if (!autoMode.load()) automaticThroughout = false;
         return automaticThroughout;
       },
       uploadLog, exporter,
-      [&coverage, &caughtUp](std::span<const ExportItem> items,
-                             std::span<const ItemResult> results) {
+      [&answer, &caughtUp](std::span<const ExportItem> items, std::span<const ItemResult> results) {
         for (size_t i = 0; i < items.size(); ++i) {
           if (results[i].result == ExportResult::kExported)
-            CountCaughtUp(*items[i].record, coverage.days, &caughtUp);
+            CountCaughtUp(*items[i].record, answer.days, &caughtUp);
         }
       });
   if (tally.LogUnusable()) {
@@ -639,7 +405,7 @@ Outcome Workstation::AutoExportPass() {
   outcome.listed = listed;
   outcome.tally = std::move(tally);
   outcome.caughtUp = std::move(caughtUp);
-  RememberIfComplete(outcome, coverage, automaticThroughout);
+  RememberIfComplete(outcome, answer, automaticThroughout);
   return outcome;
 }
 
@@ -647,17 +413,6 @@ Outcome Workstation::SingleAutoExportPass() {
   autoMode = true;
   Outcome outcome = LoggedAutoExportPass();
   autoMode = false;
-  return outcome;
-}
-
-Outcome Workstation::Report(Outcome outcome) { return Report(std::move(outcome), messages); }
-
-Outcome Workstation::Report(Outcome outcome, MessagePort& shown) {
-  // A refused form is the clerk's typing, not the workstation's trouble.
-  if (!outcome.Succeeded() && outcome.failure != Failure::kFormRefused) {
-    events.Write(Gbk("提示：") + outcome.message.text);
-  }
-  shown.Show(outcome.message);
   return outcome;
 }
 
@@ -670,27 +425,6 @@ void Workstation::EndExport(const Outcome& outcome,
     events.Write(Gbk("会话结束时的导出：") + outcome.message.text);
   } else {
     messages.Show(outcome.message);
-  }
-}
-
-void Workstation::AddListRow(int row, const InvoiceRecord& record, const ExportState& state) {
-  static const std::string exportedText = ExportedText();
-  static const std::string unknownText = UnknownStateText();
-  static const std::string notExportedText = NotExportedText();
-  const bool exported = state.lookup == LogLookup::kHeld;
-  const std::string& word = StateWord(record.fpstate);
-  const std::string* cells[InvoiceListView::kColumnCount] = {
-      nullptr,
-      // A state the program has no word for shows its code.
-      word.empty() ? &record.fpstate : &word, &record.fpdm, &record.fphm,
-      exported                             ? &exportedText
-      : state.lookup == LogLookup::kFailed ? &unknownText
-                                           : &notExportedText,
-      exported ? &state.upTime : nullptr, exported ? &state.upSeq : nullptr};
-  listView.InsertRow(row);
-  listView.SetCellText(row, 0, std::to_string(row + 1));
-  for (int column = 1; column < InvoiceListView::kColumnCount; ++column) {
-    if (cells[column] != nullptr) listView.SetCellText(row, column, *cells[column]);
   }
 }
 

@@ -1,22 +1,27 @@
 #pragma once
 
 // The Qt-free core of the program: the state that the main window owns for the whole run
-// (program directory, tax-disk binding, password dialog state, invoice list, upload log,
-// settings, the automatic worker and its events) and the operations on it. The desktop
-// program and the terminal front end each own one and reach the user only through the ports.
+// (program directory, tax-disk binding, password dialog state, the listing of the last query,
+// upload log, settings, the automatic worker and its events) and the operations on it, which it
+// coordinates: the query's talk with the disk is DiskQuery's, the listing InvoiceListing's, the
+// export the export layer's. Each front end owns one and reaches the user only through the ports.
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/auto_export_worker.h"
 #include "app/background_task.h"
 #include "app/catch_up.h"
+#include "app/disk_query.h"
 #include "app/environment_check.h"
 #include "app/event_log.h"
+#include "app/invoice_listing.h"
 #include "app/manual_export.h"
 #include "app/outcome.h"
 #include "app/password_check.h"
@@ -63,33 +68,6 @@ struct WorkstationOptions {
   std::function<void()> endProcess = nullptr;
 };
 
-// Which invoices a query asks the disk for. Texts are GBK; dates are YYYYMMDD.
-struct InvoiceSelection {
-  enum class Kind {
-    kByDate,    // issued or voided from dateFrom to dateTo
-    kByNumber,  // of invoiceCode, numbered from numberFrom to numberTo
-    kAutomatic  // issued or voided from the day of the disk's last complete automatic pass
-                // through dateTo, the day of this one (see DaysToCover)
-  };
-
-  static InvoiceSelection ByDate(std::string from, std::string to);
-  static InvoiceSelection ByNumber(std::string code, std::string first, std::string last);
-  static InvoiceSelection Automatic(std::string today);
-  // What the query form asks for.
-  static InvoiceSelection FromForm(const QueryForm& form);
-
-  // The range asked for as the clerk reads it, GBK: "2026-12-01 至 2026-12-13", or
-  // "发票代码 144001900111，号码 00000001 至 00000003".
-  std::string RangeText() const;
-
-  Kind kind = Kind::kByDate;
-  std::string invoiceCode;
-  std::string numberFrom;
-  std::string numberTo;
-  std::string dateFrom;
-  std::string dateTo;
-};
-
 // What a manual export run in the background tells the user-interface thread.
 struct ExportListener {
   // After each group: how many of the invoices to export are done, of how many.
@@ -131,14 +109,14 @@ class Workstation {
   // for a form that can be queried.
   Outcome CheckQueryForm(const QueryForm& form);
 
-  // Queries the disk and replaces the invoice list with the result; the outcome counts the
-  // invoices listed. By date: the invoices issued or voided in the range. Automatic (worker
-  // thread): keeps the invoices issued or voided on the days the pass covers (DaysToCover: from
-  // the day of the disk's last complete pass through today), leaves the list view alone, asks for a
-  // password through the user-interface thread and shows no message but the locked-disk one. Manual
-  // (user-interface thread): fills the list view, one row per invoice with its export state, and
-  // shows the failures that the clerk is told of. Every failure comes back with its message, shown
-  // or not. A query that fails leaves the list and the rows as they were.
+  // Queries the disk (DiskQuery) and keeps what it found; the outcome counts the invoices found.
+  // By date: the invoices issued or voided in the range. Automatic (worker thread): keeps the
+  // invoices issued or voided on the days the pass covers (DaysToCover: from the day of the disk's
+  // last complete pass through today), leaves the listing alone, asks for a password through the
+  // user-interface thread and shows no message but the locked-disk one. Manual (user-interface
+  // thread): makes them the listing, each with its export state in the upload log, and shows the
+  // failures that the clerk is told of. Every failure comes back with its message, shown or not.
+  // A query that fails leaves everything as it was.
   Outcome InvoiceQuery(const InvoiceSelection& selection);
 
   // The Query button with the disk asked on a thread of its own, so that the user-interface
@@ -160,9 +138,12 @@ class Workstation {
   // The password dialog's state, kept for the whole run; the user-interface thread's only.
   PasswordDialogState& PasswordState() { return passwordState; }
 
-  // The invoices of the last query that got a result. After a manual query entry i is list
-  // row i. While automatic mode is on it belongs to the worker.
-  const InvoiceList& Invoices() const { return invoiceList; }
+  // The invoices the last query that got a result found, manual or automatic. While automatic
+  // mode is on it belongs to the worker.
+  const InvoiceList& Invoices() const { return *lastFound; }
+  // The manual query's invoices and their export states, which the invoice list shows and the
+  // export button exports; the user-interface thread's.
+  const InvoiceListing& Listing() const { return listing; }
 
   const std::string& ProgramDir() const { return programDir; }
   Settings& ProgramSettings() { return settings; }
@@ -170,7 +151,7 @@ class Workstation {
   bool AutoMode() const { return autoMode; }
 
   // The export button: exports every listed invoice not yet exported in its state, or
-  // every one with allowRepeat, in groups, updating the rows; a message closes the batch.
+  // every one with allowRepeat, in groups, marking them in the listing; a message closes the batch.
   // Exports of one program directory take turns across processes: while another one is under
   // way this one waits (see WorkstationOptions) or fails with kExportBusy and its message.
   // Temporary files that killed exports left in the output directory are removed first.
@@ -179,7 +160,7 @@ class Workstation {
   Outcome ExportListed(bool allowRepeat, const BatchControl& control = {});
 
   // The same with the files written on a thread of its own, so that the user-interface thread
-  // stays free: the rows are read before it starts, and marked after each group, on the
+  // stays free: the listing is read before it starts, and marked after each group, on the
   // user-interface thread; `listener` is told there of the progress and of the end. False,
   // telling nobody, while an export of this object runs. Until the end, a query is refused
   // and the mode switches and the exit cancel the export and wait for its end.
@@ -215,7 +196,7 @@ class Workstation {
   // ModeStorage::kStore "upmode" = "1" stored.
   void SwitchToAutomatic(ModeStorage storage = ModeStorage::kStore);
   // The "手动导出" radio button: automatic mode off, so that a pass under way exports
-  // nothing more, the list view emptied, the worker stopped and waited for while the
+  // nothing more, the listing emptied, the worker stopped and waited for while the
   // user-interface thread keeps handling events, "upmode" = "0" stored.
   void SwitchToManual();
   // The tray's "退出": ends the worker after its pass, waiting as SwitchToManual does, then
@@ -239,45 +220,22 @@ class Workstation {
   Outcome SingleAutoExportPass();
 
  private:
-  struct Credentials;
-  struct Listing;
-  struct ExportState;
-  // Which disk an automatic query asked and which days it kept.
-  struct Coverage {
-    std::string diskNumber;
-    PassDays days;
-    bool lastPassKnown = false;  // false when the disk's day could not be read
-  };
-  // Runs a task on the user-interface thread for another thread and waits for its end; false
-  // when that thread was released first.
-  using UiRunner = std::function<bool(std::function<void()>)>;
+  // What a manual query found, before the listing shows it.
+  struct ManualAnswer;
 
-  // InvoiceQuery, telling `coverage` (when given) what an automatic query covered.
-  Outcome InvoiceQuery(const InvoiceSelection& selection, Coverage* coverage);
-  // The days an automatic query on `today` ("YYYY-MM-DD") covers for the disk.
-  Coverage CoverageOf(const std::string& diskNumber, const std::string& today) const;
+  // A manual query's steps: FetchListing asks the disk, then the upload log, on any thread,
+  // showing the failures the clerk is told of through `shown`; the password dialog runs through
+  // `ui`, or here when it is null. ShowListing makes the answer the listing.
+  Outcome FetchListing(const InvoiceSelection& selection, const UiRunner* ui, ManualAnswer* answer,
+                       MessagePort& shown);
+  Outcome ShowListing(const InvoiceSelection& selection, ManualAnswer answer, MessagePort& shown);
+  // An automatic query, on the worker's thread: the disk's answer, kept as the last found.
+  Outcome AutomaticQuery(const InvoiceSelection& selection, DiskAnswer* answer);
   // Remembers the covered day as the disk's when the pass ended complete.
-  void RememberIfComplete(const Outcome& outcome, const Coverage& coverage,
+  void RememberIfComplete(const Outcome& outcome, const DiskAnswer& answer,
                           bool automaticThroughout) const;
-  // Steps of InvoiceQuery. FetchInvoices asks the disk, and for a manual query the upload
-  // log, on any thread, showing the failures the clerk is told of through `shown`; the
-  // password dialog runs through `ui`, or here when it is null. ShowListing makes the result
-  // the invoice list and, for a manual query, the rows.
-  Outcome FetchInvoices(const InvoiceSelection& selection, const UiRunner* ui, Listing* listing,
-                        MessagePort& shown);
-  Outcome ShowListing(const InvoiceSelection& selection, Listing listing, MessagePort& shown);
-  // Tries the stored password; when it is refused (or was before), asks for one through the
-  // password dialog, on `ui` when given, telling first why (`notice`).
-  Outcome Authenticate(const std::string& diskNumber, bool automatic, const UiRunner* ui,
-                       Credentials* credentials, MessagePort& shown);
-  Outcome AskPassword(const std::string& diskNumber, MessageBoxText notice, int answer,
-                      const UiRunner* ui, Credentials* credentials);
-  // Adds the row of a manual query.
-  void AddListRow(int row, const InvoiceRecord& record, const ExportState& state);
-  // Shows the outcome's message (through `shown`, else the message port) and hands the
-  // outcome back.
-  Outcome Report(Outcome outcome);
-  Outcome Report(Outcome outcome, MessagePort& shown);
+  // Reported through the message port.
+  Outcome Report(Outcome outcome) { return Reported(std::move(outcome), messages, events); }
   // The end of a background export: `finished` is told, then the closing message shown.
   void EndExport(const Outcome& outcome, const std::function<void(const Outcome&)>& finished);
   // Takes `lock`, which serialises the exports of this program directory, waiting for it
@@ -292,9 +250,7 @@ class Workstation {
   void LogAlteredFields(const ExportTally& tally);
 
   std::string programDir;
-  InvoiceListView& listView;
   MessagePort& messages;
-  PasswordPrompt& passwordPrompt;
   Clock clock;
 
   Settings settings;
@@ -304,13 +260,15 @@ class Workstation {
   InvoiceExporter exporter;
   TaxDiskLibrary library;
   PasswordDialogState passwordState;
-  InvoiceList invoiceList;
-  std::string listedRange;  // RangeText of the manual query that filled the list view
+  EventLog events;
+  DiskQuery diskQuery;
+  InvoiceListing listing;
+  std::shared_ptr<const InvoiceList> lastFound;
+  std::string listedRange;  // RangeText of the manual query that made the listing
   std::function<void(const Outcome&)> autoPassEnded;
   std::function<void()> waitingForOtherExport;
   std::string eventSource;
   std::string exportLockPath;
-  EventLog events;
   // What the worker and the manual operations' thread see of the user-interface thread.
   StallWatch stallWatch;
 

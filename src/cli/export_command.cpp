@@ -55,8 +55,8 @@ int ExportCommand::Run(const std::vector<std::string>& args, const CliEnvironmen
         [&] { return session.Station().ExportListed(allowRepeat, control); });
     session.Messages().EndProgress();
   }
-  session.ListView().Print(env.out);
-  return session.Finish(outcome, Gbk(session.ListView().RowCount() > 0
+  PrintListing(session.Station().Listing(), env.out);
+  return session.Finish(outcome, Gbk(session.Station().Listing().Size() > 0
                                          ? "没有需要导出的发票"
                                          : "没有查询到符合条件的发票，没有导出任何文件"));
 }

@@ -32,8 +32,8 @@ int QueryCommand::Run(const std::vector<std::string>& args, const CliEnvironment
   Session session(env);
   Outcome outcome = session.SubmitQuery(*form);
   // A query that failed before it listed anything leaves the list empty.
-  session.ListView().Print(env.out);
-  return session.Finish(outcome, session.ListView().RowCount() == 0
+  PrintListing(session.Station().Listing(), env.out);
+  return session.Finish(outcome, session.Station().Listing().Size() == 0
                                      ? Gbk("没有查询到符合条件的发票")
                                      : std::string());
 }

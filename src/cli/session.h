@@ -19,7 +19,6 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   Workstation& Station() { return workstation; }
-  TerminalInvoiceList& ListView() { return listView; }
   TerminalMessages& Messages() { return messages; }
   TerminalUiThread& UiThread() { return uiThread; }
 

@@ -49,23 +49,12 @@ const std::string& RowWriter::Utf8(const std::string& gbk) {
   return converted.emplace(gbk, GbkToUtf8Lossy(gbk)).first->second;
 }
 
-int TerminalInvoiceList::RowCount() const { return static_cast<int>(rows.size()); }
-
-std::string TerminalInvoiceList::CellText(int row, int column) const {
-  return rows.at(row).at(column);
-}
-
-void TerminalInvoiceList::SetCellText(int row, int column, const std::string& text) {
-  rows.at(row).at(column) = text;
-}
-
-void TerminalInvoiceList::InsertRow(int row) { rows.insert(rows.begin() + row, Row{}); }
-
-void TerminalInvoiceList::DeleteAllRows() { rows.clear(); }
-
-void TerminalInvoiceList::Print(std::ostream& out) const {
+void PrintListing(const InvoiceListing& listing, std::ostream& out) {
   RowWriter writer(out);
-  for (const Row& row : rows) writer.Write(row.data(), row.size());
+  for (size_t entry = 0; entry < listing.Size(); ++entry) {
+    const InvoiceListView::Row row = listing.Row(entry);
+    writer.Write(row.data(), row.size());
+  }
 }
 
 void TerminalMessages::Show(const MessageBoxText& message) {

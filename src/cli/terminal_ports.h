@@ -1,10 +1,9 @@
 #pragma once
 
-// The core's ports on a terminal: the invoice list kept as rows of text, messages and prompts
+// The core's ports on a terminal: the invoice list printed at the end, messages and prompts
 // written as UTF-8 lines, the password dialog as a prompt that reads typed lines, and the
 // user-interface thread as a queue of tasks that the main thread runs.
 
-#include <array>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -15,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/invoice_listing.h"
 #include "app/outcome.h"
 #include "app/password_check.h"
 #include "app/ports.h"
@@ -42,26 +42,16 @@ class RowWriter {
   std::unordered_map<std::string, std::string> converted;
 };
 
-// The invoice list, held in memory and printed when the command is done.
+// The invoice list on a terminal shows nothing while a command runs: the command prints the
+// listing once it is done (PrintListing), with the states the export left.
 class TerminalInvoiceList : public InvoiceListView {
  public:
-  using Row = std::array<std::string, kColumnCount>;
-
-  int RowCount() const override;
-  std::string CellText(int row, int column) const override;
-  void SetCellText(int row, int column, const std::string& text) override;
-  void InsertRow(int row) override;
-  void DeleteAllRows() override;
-
-  const std::deque<Row>& Rows() const { return rows; }
-  // One line per row, the seven cells tab-separated.
-  void Print(std::ostream& out) const;
-
- private:
-  // Not a vector: a list of thousands of rows would be copied whole, and held twice for that
-  // moment, each time it outgrew its room.
-  std::deque<Row> rows;
+  void ShowRows(int, const std::function<Row(int)>&) override {}
+  void ShowRow(int, const Row&) override {}
 };
+
+// One line per entry of `listing`, its seven cells tab-separated.
+void PrintListing(const InvoiceListing& listing, std::ostream& out);
 
 // The core's message boxes on a terminal: none are shown. Every message the core shows is
 // in the outcome it returns too, and the commands print that.

@@ -29,18 +29,18 @@ void QtInvoiceList::resizeEvent(QResizeEvent* event) {
                  kColumns[kTimeColumn].width));
 }
 
-int QtInvoiceList::RowCount() const { return rowCount(); }
-
-std::string QtInvoiceList::CellText(int row, int column) const {
-  return ReportCell(this, row, column);
+void QtInvoiceList::ShowRows(int count, const std::function<Row(int)>& rowAt) {
+  setRowCount(0);
+  for (int row = 0; row < count; ++row) {
+    InsertReportRow(this, row);
+    ShowRow(row, rowAt(row));
+  }
 }
 
-void QtInvoiceList::SetCellText(int row, int column, const std::string& text) {
-  SetReportCell(this, row, column, text);
+void QtInvoiceList::ShowRow(int row, const Row& cells) {
+  for (int column = 0; column < kColumnCount; ++column) {
+    SetReportCell(this, row, column, cells[static_cast<size_t>(column)]);
+  }
 }
-
-void QtInvoiceList::InsertRow(int row) { InsertReportRow(this, row); }
-
-void QtInvoiceList::DeleteAllRows() { setRowCount(0); }
 
 }  // namespace kelvane

@@ -2,7 +2,7 @@
 
 // The report-style lists of the program's dialogs: fixed columns with centred headers and
 // cells, grid lines, whole-row selection, no editing. Each cell keeps the GBK bytes it was
-// given, so that what the core writes into a row it reads back unchanged.
+// given, and reads back exactly those.
 
 #include <span>
 #include <string>

@@ -147,6 +147,20 @@ int TaxDiskLibrary::QueryJdcFP(const std::string& diskNumber, const std::string&
   return result;
 }
 
+int TaxDiskLibrary::QueryByDate(const std::string& diskNumber, const std::string& password,
+                                const std::string& from, const std::string& to,
+                                std::string_view* invoices) {
+  return QueryJdcFP(diskNumber, password, nullptr, nullptr, nullptr, from.c_str(), to.c_str(),
+                    invoices);
+}
+
+int TaxDiskLibrary::QueryByNumber(const std::string& diskNumber, const std::string& password,
+                                  const std::string& code, const std::string& first,
+                                  const std::string& last, std::string_view* invoices) {
+  return QueryJdcFP(diskNumber, password, code.c_str(), first.c_str(), last.c_str(), nullptr,
+                    nullptr, invoices);
+}
+
 std::optional<DeviceCall> TaxDiskLibrary::CallUnderWay() const {
   std::lock_guard hold(callMutex);
   return callUnderWay;

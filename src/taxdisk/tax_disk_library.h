@@ -5,8 +5,8 @@
 // text the library hands back is copied at once, except where a call says otherwise; a null
 // text reads as empty.
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -108,6 +108,15 @@ class TaxDiskLibrary {
   int QueryJdcFP(const std::string& diskNumber, const std::string& password,
                  const char* invoiceCode, const char* numberFrom, const char* numberTo,
                  const char* dateFrom, const char* dateTo, std::string_view* invoices);
+
+  // QueryJdcFP as a query asks it: the invoices issued from `from` to `to` (YYYYMMDD, GBK), or
+  // those of the invoice code `code` numbered from `first` to `last`. `invoices` views the
+  // library's own text, as above.
+  int QueryByDate(const std::string& diskNumber, const std::string& password,
+                  const std::string& from, const std::string& to, std::string_view* invoices);
+  int QueryByNumber(const std::string& diskNumber, const std::string& password,
+                    const std::string& code, const std::string& first, const std::string& last,
+                    std::string_view* invoices);
 
   // The call under way, if any: what a thread that waits for the caller can tell a person.
   // Safe from any thread.

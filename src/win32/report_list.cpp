@@ -90,13 +90,7 @@ void Win32InvoiceList::Attach(HWND listControl) {
 }
 
 void Win32InvoiceList::FitColumns() {
-  scrollbarShown = (GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0;
   FitReportColumns(list, kInvoiceListColumns, kInvoiceListTimeColumn);
-}
-
-void Win32InvoiceList::FitColumnsIfScrollbarChanged() {
-  // Asked at each row, so it must cost next to nothing when nothing changed.
-  if (((GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0) != scrollbarShown) FitColumns();
 }
 
 bool IsPlaceholderResize(LPARAM notice) {
@@ -107,42 +101,24 @@ bool IsPlaceholderResize(LPARAM notice) {
   return resize && header->iItem == 0;
 }
 
-int Win32InvoiceList::RowCount() const {
-  return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-}
-
-std::string Win32InvoiceList::CellText(int row, int column) const {
-  return ReportCell(list, row, column);
-}
-
-void Win32InvoiceList::SetCellText(int row, int column, const std::string& text) {
-  SetReportCell(list, row, column, text);
-}
-
-void Win32InvoiceList::InsertRow(int row) {
-  InsertReportRow(list, row);
-  FitColumnsIfScrollbarChanged();
-}
-
-void Win32InvoiceList::DeleteAllRows() {
+void Win32InvoiceList::ShowRows(int count, const std::function<Row(int)>& rowAt) {
+  // Drawn once, at the end: a list view that draws each row as it comes takes tens of seconds
+  // over thousands.
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-  FitColumnsIfScrollbarChanged();
-  // The rows that follow are drawn once, when the window is next idle, not one by one: a list
-  // view that draws each row as it comes takes tens of seconds over thousands.
-  if (!redrawHeld) {
-    redrawHeld = true;
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    SetTimer(list, reinterpret_cast<UINT_PTR>(this), 0, &Win32InvoiceList::ResumeRedraw);
+  for (int row = 0; row < count; ++row) {
+    InsertReportRow(list, row);
+    ShowRow(row, rowAt(row));
   }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  FitColumns();
+  InvalidateRect(list, nullptr, TRUE);
 }
 
-void CALLBACK Win32InvoiceList::ResumeRedraw(HWND listControl, UINT, UINT_PTR port, DWORD) {
-  KillTimer(listControl, port);
-  auto* self = reinterpret_cast<Win32InvoiceList*>(port);
-  self->redrawHeld = false;
-  SendMessageW(listControl, WM_SETREDRAW, TRUE, 0);
-  self->FitColumns();
-  InvalidateRect(listControl, nullptr, TRUE);
+void Win32InvoiceList::ShowRow(int row, const Row& cells) {
+  for (int column = 0; column < kColumnCount; ++column) {
+    SetReportCell(list, row, column, cells[static_cast<size_t>(column)]);
+  }
 }
 
 }  // namespace kelvane

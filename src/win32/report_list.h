@@ -31,8 +31,8 @@ void SetReportCell(HWND list, int row, int column, const std::string& text);
 // Inserts an empty row at `row`.
 void InsertReportRow(HWND list, int row);
 
-// The main dialog's invoice list (control 1012) as the core sees it. Its columns are fitted
-// again whenever its vertical scrollbar comes or goes.
+// The main dialog's invoice list (control 1012), showing what the core tells it. Its columns are
+// fitted again whenever its rows are replaced.
 class Win32InvoiceList : public InvoiceListView {
  public:
   explicit Win32InvoiceList(HWND listControl = nullptr) : list(listControl) {}
@@ -40,19 +40,11 @@ class Win32InvoiceList : public InvoiceListView {
   // After the list has changed its size.
   void FitColumns();
 
-  int RowCount() const override;
-  std::string CellText(int row, int column) const override;
-  void SetCellText(int row, int column, const std::string& text) override;
-  void InsertRow(int row) override;
-  void DeleteAllRows() override;
+  void ShowRows(int count, const std::function<Row(int)>& rowAt) override;
+  void ShowRow(int row, const Row& cells) override;
 
  private:
-  void FitColumnsIfScrollbarChanged();
-  static void CALLBACK ResumeRedraw(HWND listControl, UINT, UINT_PTR port, DWORD);
-
   HWND list;
-  bool scrollbarShown = false;
-  bool redrawHeld = false;
 };
 
 }  // namespace kelvane

@@ -106,7 +106,7 @@ TEST_F(AutoExportWorkerTest, SwitchingToManualWhileTheWorkerWaitsEndsItAtOnce) {
   // Returns at once, not after the worker's wait.
   workstation->SwitchToManual();
   EXPECT_EQ(view.rows, std::vector<Row>{});
-  // The list stays as it was, but with no rows the export button does nothing.
+  // What the query found is kept, but with the listing emptied the export button does nothing.
   EXPECT_EQ(workstation->Invoices().size(), 4u);
   workstation->ExportListed(false);
   EXPECT_EQ(shown.Shown(), std::vector<ShownMessage>{});

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/invoice_listing.h"
 #include "export/export_document.h"
 #include "export_test_support.h"
 #include "fake_ports.h"
@@ -19,26 +21,26 @@ constexpr char kEarlier[] = "2024-01-01 08:00:00";
 
 class ManualExport : public testing::Test, protected MemoryExport {
  protected:
-  // Adds an invoice and its row; `state` is the row's "是否导出" text in UTF-8. A row shown
-  // exported is so in the log too, as a query would have found it.
+  // Adds an invoice to list; `state` is its row's "是否导出" text in UTF-8. An invoice
+  // listed exported is so in the log too, as a query would have found it.
   void Add(const std::string& fpdm, const std::string& fphm, const char* state,
            const std::string& time = "", const std::string& sequence = "") {
     invoices.push_back(Invoice(fpdm, fphm));
-    RecordingListView::Row row;
-    row[2] = fpdm;
-    row[3] = fphm;
-    row[kExportedColumn] = Gbk(state);
-    row[kExportTimeColumn] = time;
-    row[kExportSequenceColumn] = sequence;
-    view.rows.push_back(row);
-    if (row[kExportedColumn] == ExportedText()) {
+    ListedState listed{ListedState::Mark::kNotExported, time, sequence};
+    if (Gbk(state) == ExportedText()) {
+      listed.mark = ListedState::Mark::kExported;
       ASSERT_TRUE(log.Log().RecordExport(fpdm, fphm, "00", sequence));
+    } else if (Gbk(state) == UnknownStateText()) {
+      listed.mark = ListedState::Mark::kUnknown;
     }
+    states.push_back(listed);
   }
 
+  // Lists what was added, then presses the export button.
   Outcome Run(bool allowRepeat, const BatchControl& control = {}) {
+    listing.Replace(std::make_shared<const InvoiceList>(invoices), states);
     return ExportListed(
-        view, invoices, allowRepeat, exporter, log.Log(), messages,
+        listing, allowRepeat, exporter, log.Log(), messages,
         [this] {
           LocalTime time = TestTime();
           time.second += clockReads++;
@@ -63,26 +65,17 @@ class ManualExport : public testing::Test, protected MemoryExport {
   }
 
   RecordingListView view;
+  InvoiceListing listing{view};
   RecordingMessages messages;
   InvoiceList invoices;
+  std::vector<ListedState> states;
   int clockReads = 0;
 };
 
 TEST_F(ManualExport, AnEmptyListDoesNothing) {
-  invoices.push_back(Invoice("11", "1"));
   Run(true);
   EXPECT_EQ(Written(files), "");
   EXPECT_TRUE(messages.Shown().empty());
-}
-
-TEST_F(ManualExport, AListThatDoesNotMatchTheInvoicesDoesNothing) {
-  Add("11", "1", "未导出");
-  Add("22", "2", "未导出");
-  invoices.pop_back();
-  Run(false);
-  EXPECT_EQ(Written(files), "");
-  EXPECT_TRUE(messages.Shown().empty());
-  EXPECT_EQ(Shown(1), "未导出||");
 }
 
 TEST_F(ManualExport, NothingLeftToExportSaysSo) {
@@ -186,11 +179,11 @@ TEST_F(ManualExport, WhatTheLogHoldsWhenTheTurnComesDecides) {
     files.ClearWrites();
     TestLog fresh;
     RecordingListView rows;
+    InvoiceListing listed(rows);
     RecordingMessages shown;
-    InvoiceList listed{Invoice("11", "1", c.invoiceState)};
-    RecordingListView::Row row;
-    row[kExportedColumn] = NotExportedText();
-    rows.rows.push_back(row);
+    listed.Replace(
+        std::make_shared<const InvoiceList>(InvoiceList{Invoice("11", "1", c.invoiceState)}),
+        {ListedState{}});
     const std::string state(c.loggedMeanwhile);
     if (!state.empty()) {
       ASSERT_TRUE(fresh.Log().RecordExport("11", "1", state.substr(0, 2), state.substr(3)));
@@ -198,8 +191,7 @@ TEST_F(ManualExport, WhatTheLogHoldsWhenTheTurnComesDecides) {
     std::string upTime;
     std::string upSeq;
     fresh.Log().FindEntry("11", "1", "", upTime, upSeq);
-    Outcome outcome =
-        ExportListed(rows, listed, c.allowRepeat, exporter, fresh.Log(), shown, TestTime);
+    Outcome outcome = ExportListed(listed, c.allowRepeat, exporter, fresh.Log(), shown, TestTime);
     EXPECT_TRUE(outcome.Succeeded());
     EXPECT_EQ(Written(files), c.written);
     std::string expectedShown = c.shown;
@@ -291,8 +283,8 @@ TEST_F(ManualExport, TheHeadlineSaysHowTheBatchEnded) {
     ASSERT_TRUE(RunOnLog(logPath,
                          "DROP TRIGGER IF EXISTS refuseInsert;"
                          "DROP TRIGGER IF EXISTS refuseUpdate; DELETE FROM Uplog"));
-    view.rows.clear();
     invoices.clear();
+    states.clear();
     Add("11", "1", "未导出");
     Add("22", "2", "未导出");
     c.breakIt(files, logPath);

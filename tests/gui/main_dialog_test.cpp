@@ -33,10 +33,12 @@
 #include "gui/log_dialog.h"
 #include "gui/report_list.h"
 #include "gui_test_support.h"
+#include "log_sql.h"
 #include "memory_file_system.h"
 #include "platform/code_page.h"
 #include "stand_in_disk.h"
 #include "uplog/create_upload_log.h"
+#include "uplog/upload_log.h"
 
 namespace kelvane {
 namespace {
@@ -118,10 +120,10 @@ class MainDialogTest : public testing::Test {
   static std::vector<std::string> RowStates(const MainDialog& dialog) {
     std::vector<std::string> rows;
     const QtInvoiceList* list = List(dialog);
-    for (int row = 0; row < list->RowCount(); ++row) {
-      rows.push_back(list->CellText(row, 3) + " " + GbkToUtf8Lossy(list->CellText(row, 4)) + " " +
-                     (list->CellText(row, 5).empty() ? "-" : "time") + " " +
-                     list->CellText(row, 6));
+    for (int row = 0; row < list->rowCount(); ++row) {
+      rows.push_back(ReportCell(list, row, 3) + " " + GbkToUtf8Lossy(ReportCell(list, row, 4)) +
+                     " " + (ReportCell(list, row, 5).empty() ? "-" : "time") + " " +
+                     ReportCell(list, row, 6));
     }
     return rows;
   }
@@ -262,8 +264,7 @@ TEST_F(MainDialogTest, TheListNeedsNoHorizontalScrollbarWithOrWithoutTheVertical
   };
   for (int rows : {3, 40, 0}) {
     SCOPED_TRACE(rows);
-    list->DeleteAllRows();
-    for (int row = 0; row < rows; ++row) list->InsertRow(row);
+    list->ShowRows(rows, [](int) { return InvoiceListView::Row{}; });
     const bool scrolls = rows == 40;
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible() == scrolls; }));
     QTest::qWait(20);
@@ -299,11 +300,11 @@ TEST_F(MainDialogTest, TheQueryFormRefusesIncompleteOrReversedRanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " to " + c.last);
     messages.Clear();
-    List(*dialog)->DeleteAllRows();
+    List(*dialog)->ShowRows(0, {});
     QueryNumbers(*dialog, c.code, c.first, c.last);
     if (c.refusal) {
       EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message(c.refusal)});
-      EXPECT_EQ(List(*dialog)->RowCount(), 0);
+      EXPECT_EQ(List(*dialog)->rowCount(), 0);
     } else {
       EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
     }
@@ -321,7 +322,7 @@ TEST_F(MainDialogTest, TheDateRangeMayBeOneDayButNotReversed) {
   to->setDate(QDate(2024, 3, 10));
   Query(*dialog);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{Message("起始日期不能大于终止日期")});
-  EXPECT_EQ(List(*dialog)->RowCount(), 0);
+  EXPECT_EQ(List(*dialog)->rowCount(), 0);
 
   messages.Clear();
   to->setDate(QDate(2024, 3, 11));
@@ -357,14 +358,16 @@ TEST_F(MainDialogTest, TheDatePickersCalendarsAreChineseInAnyLocale) {
 
 TEST_F(MainDialogTest, ExportMarksTheRowsAndTheRepeatBoxExportsThemAgain) {
   StoreMode("0");
+  const UploadLog log(stand.ProgramDir());
+  ASSERT_TRUE(log.RecordExport(kCode, "00000002", "00", "01"));
   auto dialog = Open();
   Query(*dialog);
-  List(*dialog)->SetCellText(1, 4, Gbk("已导出"));  // as if the log held it
-  List(*dialog)->SetCellText(1, 6, "01");
+  // The log loses it after the query: the list still says it was exported.
+  ASSERT_TRUE(RunOnLog(log.DatabasePath(), "DELETE FROM Uplog WHERE FPHM = '00000002'"));
   Export(*dialog);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{ExportDone(2)});
   EXPECT_EQ(RowStates(*dialog),
-            (std::vector<std::string>{"00000001 已导出 time 01", "00000002 已导出 - 01",
+            (std::vector<std::string>{"00000001 已导出 time 01", "00000002 已导出 time 01",
                                       "00000003 已导出 time 01"}));
   EXPECT_EQ(Exported(), (std::set<std::string>{"00000001_01", "00000003_01"}));
 
@@ -411,7 +414,7 @@ TEST_F(MainDialogTest, ALongExportShowsItsProgressAndCanBeCancelled) {
   MemoryFileSystem files;
   auto dialog = Open(1h, &files);
   Query(*dialog);
-  ASSERT_EQ(List(*dialog)->RowCount(), 1822);
+  ASSERT_EQ(List(*dialog)->rowCount(), 1822);
   auto* progressText = Control<QLabel>(*dialog, "exportProgressText");
   auto* progressBar = Control<QProgressBar>(*dialog, "exportProgress");
   auto* cancel = Control<QPushButton>(*dialog, "cancelExport");
@@ -474,7 +477,7 @@ TEST_F(MainDialogTest, EnterDoesNothingAndEscapeOrTheCloseBoxPutTheWindowAway) {
     QTest::keyClick(control, Qt::Key_Enter, Qt::KeypadModifier);
   }
   EXPECT_TRUE(dialog->isVisible());
-  EXPECT_EQ(List(*dialog)->RowCount(), 0);
+  EXPECT_EQ(List(*dialog)->rowCount(), 0);
   EXPECT_EQ(messages.Shown(), std::vector<ShownMessage>{});
 
   // Hidden where the icon can bring the window back, else minimised if the clerk keeps the
@@ -547,7 +550,7 @@ TEST_F(MainDialogTest, SwitchingModesMovesTheWorkerAndKeepsTheTopLeftCorner) {
   auto dialog = Open(20ms);
   dialog->move(40, 30);
   Query(*dialog);
-  ASSERT_EQ(List(*dialog)->RowCount(), 3);
+  ASSERT_EQ(List(*dialog)->rowCount(), 3);
 
   Click(*dialog, "autoExport");
   Click(*dialog, "autoExport");  // already automatic: no second worker
@@ -559,7 +562,7 @@ TEST_F(MainDialogTest, SwitchingModesMovesTheWorkerAndKeepsTheTopLeftCorner) {
   Click(*dialog, "manualExport");
   EXPECT_EQ(dialog->geometry(), QRect(QPoint(40, 30), MainDialog::kManualSize));
   EXPECT_FALSE(Control<QGroupBox>(*dialog, "manualGroup")->isHidden());
-  EXPECT_EQ(List(*dialog)->RowCount(), 0);
+  EXPECT_EQ(List(*dialog)->rowCount(), 0);
   EXPECT_EQ(Upmode(), "0");
   EXPECT_FALSE(dialog->Station().AutoMode());
   // No worker is left to export an invoice issued now, however many passes it would take.
@@ -711,7 +714,7 @@ TEST_F(MainDialogTest, AQueryWaitsForThePasswordWhileTheWindowShowsItIsQuerying)
   EXPECT_EQ(shownWhileAsked, QStringLiteral("正在查询，请稍候…"));
   EXPECT_FALSE(queryEnabledWhileAsked);
   EXPECT_FALSE(cancelShownWhileAsked);
-  EXPECT_EQ(List(*dialog)->RowCount(), 3);
+  EXPECT_EQ(List(*dialog)->rowCount(), 3);
   EXPECT_TRUE(progressText->isHidden());
   EXPECT_TRUE(Control<QWidget>(*dialog, "query")->isEnabled());
   // Only why the dialog came: the stored password was refused.

@@ -24,18 +24,14 @@ namespace kelvane {
 
 class Workstation;
 
-// The rows live in memory, where tests set and read them directly.
+// Keeps the rows as they are shown, for the tests to read.
 class RecordingListView : public InvoiceListView {
  public:
-  using Row = std::array<std::string, kColumnCount>;
-
-  int RowCount() const override { return static_cast<int>(rows.size()); }
-  std::string CellText(int row, int column) const override { return rows.at(row).at(column); }
-  void SetCellText(int row, int column, const std::string& text) override {
-    rows.at(row).at(column) = text;
+  void ShowRows(int count, const std::function<Row(int)>& rowAt) override {
+    rows.clear();
+    for (int row = 0; row < count; ++row) rows.push_back(rowAt(row));
   }
-  void InsertRow(int row) override { rows.insert(rows.begin() + row, Row{}); }
-  void DeleteAllRows() override { rows.clear(); }
+  void ShowRow(int row, const Row& cells) override { rows.at(row) = cells; }
 
   std::vector<Row> rows;
 };
