@@ -1,5 +1,9 @@
 #include "win32/log_dialog.h"
 
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
+
 #include <deque>
 #include <optional>
 

@@ -5,10 +5,11 @@
 // close it. It never writes to the log. A log that cannot be read is told as the main window
 // tells it, through `messages`.
 
+#include <windows.h>
+
 #include <string>
 
 #include "app/ports.h"
-#include "platform/windows_ui.h"
 
 namespace kelvane {
 

@@ -1,5 +1,9 @@
 #include "win32/main_dialog.h"
 
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
+
 #include <algorithm>
 #include <optional>
 #include <utility>

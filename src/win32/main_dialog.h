@@ -6,6 +6,8 @@
 // the window, the upload-log viewer and "退出". Escape and the close box only hide it; "退出"
 // ends it.
 
+#include <windows.h>
+
 #include <memory>
 #include <string>
 
@@ -13,7 +15,6 @@
 #include "app/workstation.h"
 #include "desktop/manual_buttons.h"
 #include "desktop/picker_day.h"
-#include "platform/windows_ui.h"
 #include "win32/message_boxes.h"
 #include "win32/password_dialog.h"
 #include "win32/report_list.h"

@@ -5,11 +5,12 @@
 // dialog opens. OK checks the typed password through `check` and closes the dialog only
 // when the disk accepted it; every refusal is shown and the dialog stays open.
 
+#include <windows.h>
+
 #include <functional>
 
 #include "app/password_check.h"
 #include "app/ports.h"
-#include "platform/windows_ui.h"
 
 namespace kelvane {
 

@@ -2,9 +2,9 @@
 
 // The desktop program from start to end.
 
-#include <string>
+#include <windows.h>
 
-#include "platform/windows_ui.h"
+#include <string>
 
 namespace kelvane {
 

@@ -1,5 +1,9 @@
 #include "win32/report_list.h"
 
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "platform/code_page.h"

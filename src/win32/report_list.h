@@ -4,12 +4,13 @@
 // widths, grid lines and whole-row selection; and the invoice list's port over it. Columns are
 // counted as shown, from 0.
 
+#include <windows.h>
+
 #include <span>
 #include <string>
 
 #include "app/ports.h"
 #include "desktop/report_columns.h"
-#include "platform/windows_ui.h"
 
 namespace kelvane {
 

@@ -4,9 +4,11 @@
 // automatic pass, a second line that tells of it; a balloon for a pass the clerk has to act
 // on. The shell's notices come to the owner window as MSG_TRAY_CALLBACK with the icon's id.
 
-#include <string>
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
-#include "platform/windows_ui.h"
+#include <string>
 
 namespace kelvane {
 

@@ -5,12 +5,13 @@
 // (0x4A2) carrying MSG_PASSWORD_REQUEST (0x4A3), as the worker's password request is; the
 // window then runs the queued tasks in order.
 
+#include <windows.h>
+
 #include <deque>
 #include <functional>
 #include <mutex>
 
 #include "app/ports.h"
-#include "platform/windows_ui.h"
 
 namespace kelvane {
 

@@ -3,9 +3,9 @@
 // The program's GBK texts meet the windows as UTF-16, so no text passes through the system's
 // own code page.
 
-#include <string>
+#include <windows.h>
 
-#include "platform/windows_ui.h"
+#include <string>
 
 namespace kelvane {
 

@@ -4,13 +4,13 @@
 // the test's thread (the windows' own), and a helper thread that waits for the next dialog or
 // message box of this process and acts on it while the code under test runs it modally.
 
+#include <windows.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
-
-#include "platform/windows_ui.h"
 
 namespace kelvane {
 

@@ -5,6 +5,10 @@
 
 #include "win32/main_dialog.h"
 
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
