@@ -95,8 +95,7 @@ class Workstation {
 
   // Binds the tax-disk library in programDir. On failure shows "初始化程序失败" or
   // "加载程序库失败" with the reason on a second line (caption "提示") and fails with
-  // kLibraryNotBound; the program then
-  // selects no mode and starts no worker.
+  // kLibraryNotBound; the program then selects no mode and starts no worker.
   Outcome BindLibrary();
 
   // True when the bound library is Kelvane's stand-in: the program runs on a demo disk.
@@ -121,11 +120,11 @@ class Workstation {
 
   // The Query button with the disk asked on a thread of its own, so that the user-interface
   // thread stays free: the form's check and its refusal as Query does, then the query, whose
-  // password dialog (when one is needed) still runs on the user-interface thread; the rows
-  // are filled there at the end, and `finished` is told there of the outcome before the
+  // password dialog (when one is needed) still runs on the user-interface thread; the listing
+  // is replaced there at the end, and `finished` is told there of the outcome before the
   // messages that close the query are shown, so that the window no longer looks busy behind
   // them. False, telling nobody, while a manual operation runs. A mode switch or the exit
-  // meanwhile waits for the disk's answer and drops it, leaving the rows as they were.
+  // meanwhile waits for the disk's answer and drops it, leaving the listing as it was.
   bool StartQuery(const QueryForm& form, std::function<void(const Outcome&)> finished);
 
   // The event log of the program directory.
@@ -204,14 +203,13 @@ class Workstation {
   void ExitProgram();
   // One pass of the automatic worker: the automatic query, then each invoice it found that the
   // upload log does not hold in its state is exported, while automatic mode lasts. A pass whose
-  // query failed exports nothing: the list is then an older query's, perhaps the clerk's. Shows
-  // nothing but the locked-disk message. The outcome is the query's failure, if any, else
-  // kUploadLogUnusable or kFileNotWritten, with the counts of the export step and the invoices
-  // of earlier days it exported (caughtUp); kExportBusy when another export was under way, and
-  // then the pass exports nothing and leaves it to the next. A complete pass (the query
-  // answered, every invoice written and recorded, automatic mode kept throughout) remembers
-  // today as the disk's day, from which the next pass looks; any other leaves the day as it
-  // was, so the next pass covers the same days again.
+  // query failed exports nothing. Shows nothing but the locked-disk message. The outcome is the
+  // query's failure, if any, else kUploadLogUnusable or kFileNotWritten, with the counts of the
+  // export step and the invoices of earlier days it exported (caughtUp); kExportBusy when another
+  // export was under way, and then the pass exports nothing and leaves it to the next. A complete
+  // pass (the query answered, every invoice written and recorded, automatic mode kept throughout)
+  // remembers today as the disk's day, from which the next pass looks; any other leaves the day as
+  // it was, so the next pass covers the same days again.
   Outcome AutoExportPass();
   // One automatic pass now, with automatic mode on for its length and no worker started, so
   // that no second pass can run beside it; not on the user-interface thread, which must
