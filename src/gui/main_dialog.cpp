@@ -389,7 +389,7 @@ void MainDialog::BringToFront() {
 }
 
 void MainDialog::ApplyMode(bool automatic, bool centre) {
-  // Out of view in automatic mode, and out of reach too: the list belongs to the worker then.
+  // Out of view in automatic mode, and out of reach too: the worker does the exporting then.
   manualGroup->setVisible(!automatic);
   modeSize = automatic ? kAutomaticSize : kManualSize;
   FitToModeSize();

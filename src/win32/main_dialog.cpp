@@ -391,7 +391,7 @@ void MainDialog::ReportAutoPass(const Outcome& outcome, const LocalTime& ended) 
 }
 
 void MainDialog::ApplyMode(bool automatic, bool centre) {
-  // Out of view in automatic mode, and out of reach too: the list belongs to the worker then.
+  // Out of view in automatic mode, and out of reach too: the worker does the exporting then.
   RECT groupTop{0, kManualGroupTopUnits, 0, kManualGroupTopUnits};
   MapDialogRect(window, &groupTop);
   const int manualTop = Scaled(groupTop.top, verticalScale);
