@@ -25,4 +25,25 @@ std::optional<LocalTime> PickerDay::OnShown(const LocalTime& now) {
   return shown;
 }
 
+void QueryPickers::Changed(Which picker) {
+  if (!setting) (picker == Which::kFrom ? from : to).Picked();
+}
+
+void QueryPickers::Set(const std::function<void()>& set) {
+  setting = true;
+  set();
+  setting = false;
+}
+
+void QueryPickers::OnShown(const LocalTime& now,
+                           const std::function<void(Which, const LocalTime&)>& show) {
+  Set([&] {
+    for (Which which : {Which::kFrom, Which::kTo}) {
+      if (std::optional<LocalTime> today = (which == Which::kFrom ? from : to).OnShown(now)) {
+        show(which, *today);
+      }
+    }
+  });
+}
+
 }  // namespace kelvane

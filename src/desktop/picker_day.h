@@ -4,6 +4,7 @@
 // that lives in the notification area for weeks: a picker the clerk has not touched moves on to
 // the new day when the window is shown again. Both desktop windows keep one per picker.
 
+#include <functional>
 #include <optional>
 
 #include "platform/local_time.h"
@@ -26,6 +27,29 @@ class PickerDay {
  private:
   LocalTime shown;  // the day last set, the hour and after left at zero
   bool picked = false;
+};
+
+// The query form's two pickers, "从" and "至", as both desktop windows keep them: a PickerDay
+// each, and the window's own changes told apart from the clerk's.
+class QueryPickers {
+ public:
+  enum class Which { kFrom, kTo };
+
+  // Both pickers show `today`.
+  explicit QueryPickers(const LocalTime& today) : from(today), to(today) {}
+
+  // A picker's date changed: the clerk picked it, unless the window is setting it (Set).
+  void Changed(Which picker);
+  // Runs `set`, which changes pickers for the window: the changes it causes are not the clerk's.
+  void Set(const std::function<void()>& set);
+  // The window is shown at `now`: `show` sets each picker that must move on to its new day
+  // (PickerDay::OnShown), as Set does.
+  void OnShown(const LocalTime& now, const std::function<void(Which, const LocalTime&)>& show);
+
+ private:
+  PickerDay from;
+  PickerDay to;
+  bool setting = false;
 };
 
 }  // namespace kelvane

@@ -12,11 +12,7 @@ void ShowStartNotices(const std::string& programDir, const std::string& executab
     messages.ShowWarning(warning, Gbk("提示"));
   }
   if (LogTakeOver takeOver = TakeOverUploadLog(programDir); takeOver.happened) {
-    if (takeOver.succeeded) {
-      messages.ShowMessage(takeOver.message, Gbk("提示"));
-    } else {
-      messages.ShowWarning(takeOver.message, Gbk("提示"));
-    }
+    messages.Show({takeOver.message, Gbk("提示"), !takeOver.succeeded});
   }
 }
 

@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 #include "app/program_identity.h"
@@ -94,8 +93,7 @@ MainDialog::MainDialog(const std::string& programDir, MessagePort& messagePort,
                            Qt::WindowCloseButtonHint),
       messages(messagePort),
       clock(std::move(now)),
-      fromDay(clock()),
-      toDay(clock()),
+      pickers(clock()),
       tray(ApplicationIcon()),
       passwordDialog(
           [this](PasswordDialogState& state) { return workstation->CheckPassword(state); },
@@ -224,12 +222,10 @@ void MainDialog::ConnectCommands() {
   connect(&tray, &TrayIcon::EventsRequested, this, &MainDialog::ShowEvents);
   connect(&tray, &TrayIcon::ExitRequested, this, &MainDialog::ExitProgram);
   connect(&tray, &TrayIcon::CheckRequested, this, &MainDialog::CheckEnvironment);
-  connect(dateFrom, &QDateEdit::dateChanged, this, [this] {
-    if (!settingPickers) fromDay.Picked();
-  });
-  connect(dateTo, &QDateEdit::dateChanged, this, [this] {
-    if (!settingPickers) toDay.Picked();
-  });
+  connect(dateFrom, &QDateEdit::dateChanged, this,
+          [this] { pickers.Changed(QueryPickers::Which::kFrom); });
+  connect(dateTo, &QDateEdit::dateChanged, this,
+          [this] { pickers.Changed(QueryPickers::Which::kTo); });
   connect(qApp, &QGuiApplication::commitDataRequest, this, &MainDialog::EndSession,
           Qt::DirectConnection);
   // The session manager's end of the session quits the application without "退出".
@@ -288,12 +284,9 @@ void MainDialog::CheckEnvironment() {
 }
 
 void MainDialog::RefreshPickers() {
-  const LocalTime now = clock();
-  settingPickers = true;
-  for (auto [picker, day] : {std::pair{dateFrom, &fromDay}, std::pair{dateTo, &toDay}}) {
-    if (std::optional<LocalTime> today = day->OnShown(now)) picker->setDate(DateOf(*today));
-  }
-  settingPickers = false;
+  pickers.OnShown(clock(), [this](QueryPickers::Which which, const LocalTime& day) {
+    (which == QueryPickers::Which::kFrom ? dateFrom : dateTo)->setDate(DateOf(day));
+  });
 }
 
 void MainDialog::Query() {

@@ -115,12 +115,10 @@ class MainDialog : public QDialog, private BusyView {
 
   MessagePort& messages;
   Clock clock;
-  PickerDay fromDay;
-  PickerDay toDay;
-  bool settingPickers = false;  // the window, not the clerk, changes a picker's date
-  bool exited = false;          // ExitProgram has run
-  QSize modeSize;     // the outer size of the mode in view; invalid before a mode is selected
-  QSize fittedFrame;  // the frame's share of the size when the window was last fitted
+  QueryPickers pickers;
+  bool exited = false;  // ExitProgram has run
+  QSize modeSize;       // the outer size of the mode in view; invalid before a mode is selected
+  QSize fittedFrame;    // the frame's share of the size when the window was last fitted
   QtUiThread uiThread;
   TrayIcon tray;
 

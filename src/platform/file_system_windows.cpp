@@ -126,8 +126,6 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   return result;
 }
 
-namespace {}  // namespace
-
 namespace file_system_detail {
 
 bool WriteThroughTemporaryFile(const std::string& dir, const std::string& finalName,

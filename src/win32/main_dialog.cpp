@@ -5,7 +5,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 #include "app/auto_pass_report.h"
@@ -74,8 +73,7 @@ MainDialog::MainDialog(HINSTANCE module, const std::string& programDir, MessageP
     : instance(module),
       messages(messagePort),
       clock(std::move(now)),
-      fromDay(clock()),
-      toDay(clock()),
+      pickers(clock()),
       passwordDialog(
           module, [this](PasswordDialogState& state) { return workstation->CheckPassword(state); },
           messagePort) {
@@ -179,9 +177,9 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (message == WM_NOTIFY) {
     const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
-    if (notice->code == DTN_DATETIMECHANGE && !settingPickers) {
-      if (notice->idFrom == IDC_DATE_FROM) fromDay.Picked();
-      if (notice->idFrom == IDC_DATE_TO) toDay.Picked();
+    if (notice->code == DTN_DATETIMECHANGE) {
+      if (notice->idFrom == IDC_DATE_FROM) pickers.Changed(QueryPickers::Which::kFrom);
+      if (notice->idFrom == IDC_DATE_TO) pickers.Changed(QueryPickers::Which::kTo);
     }
   }
   if (message == WM_COMMAND) {
@@ -203,9 +201,9 @@ void MainDialog::Initialise() {
   // Before the binding, so that the icon is there even when the library is missing.
   tray.Add(window, icon);
   // Today by the program's clock, not the system's; RefreshPickers moves them on later.
-  settingPickers = true;
-  for (int id : {IDC_DATE_FROM, IDC_DATE_TO}) SetPickerDay(GetDlgItem(window, id), clock());
-  settingPickers = false;
+  pickers.Set([this] {
+    for (int id : {IDC_DATE_FROM, IDC_DATE_TO}) SetPickerDay(GetDlgItem(window, id), clock());
+  });
   HWND list = GetDlgItem(window, IDC_INVOICE_LIST);
   SetUpReportList(list, kInvoiceListColumns);
   invoiceList.Attach(list);
@@ -367,14 +365,10 @@ void MainDialog::CheckEnvironment() {
 }
 
 void MainDialog::RefreshPickers() {
-  const LocalTime now = clock();
-  settingPickers = true;
-  for (auto [id, day] : {std::pair{IDC_DATE_FROM, &fromDay}, std::pair{IDC_DATE_TO, &toDay}}) {
-    if (std::optional<LocalTime> today = day->OnShown(now)) {
-      SetPickerDay(GetDlgItem(window, id), *today);
-    }
-  }
-  settingPickers = false;
+  pickers.OnShown(clock(), [this](QueryPickers::Which which, const LocalTime& day) {
+    SetPickerDay(
+        GetDlgItem(window, which == QueryPickers::Which::kFrom ? IDC_DATE_FROM : IDC_DATE_TO), day);
+  });
 }
 
 void MainDialog::BringToFront() {

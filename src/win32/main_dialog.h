@@ -99,9 +99,7 @@ class MainDialog : private BusyView {
   HICON icon = nullptr;
   MessagePort& messages;
   Clock clock;
-  PickerDay fromDay;
-  PickerDay toDay;
-  bool settingPickers = false;  // the window, not the clerk, changes a picker's date
+  QueryPickers pickers;
   Win32UiThread uiThread;
   TrayIcon tray;
   Win32InvoiceList invoiceList;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kelvane {
@@ -43,6 +44,26 @@ TEST(PickerDay, AnUntouchedPickerMovesOnToTheNewDayOnlyWhenTheDayHasChanged) {
       EXPECT_EQ(TimeStampText(*answer), TimeStampText(*c.lastAnswer));
     }
   }
+}
+
+// The window's own settings of a picker raise the same change notice as the clerk's picks; only
+// the clerk's keep a picker from moving on.
+TEST(QueryPickers, OnlyTheClerksChangesKeepAPickerWhereItIs) {
+  using Which = QueryPickers::Which;
+  QueryPickers pickers(At(2026, 12, 13));
+  std::vector<std::string> shown;
+  auto show = [&](Which which, const LocalTime& day) {
+    shown.push_back((which == Which::kFrom ? "from " : "to ") + CompactDateText(day));
+    pickers.Changed(which);  // the notice the picker raises as the window sets it
+  };
+  pickers.Set([&] { pickers.Changed(Which::kTo); });
+  pickers.OnShown(At(2026, 12, 14), show);
+  EXPECT_EQ(shown, (std::vector<std::string>{"from 20261214", "to 20261214"}));
+
+  shown.clear();
+  pickers.Changed(Which::kFrom);  // the clerk's pick
+  pickers.OnShown(At(2026, 12, 15), show);
+  EXPECT_EQ(shown, std::vector<std::string>{"to 20261215"});
 }
 
 }  // namespace
