@@ -8,16 +8,19 @@
 namespace kelvane {
 namespace {
 
-constexpr wchar_t kScratch[] = L"Software\\KelvaneTests\\Machine";
+constexpr wchar_t kScratchParent[] = L"Software\\KelvaneTests";
 constexpr wchar_t kRun[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Points HKEY_LOCAL_MACHINE of this process at a scratch key of the user's, so that the test
-// never leaves an entry that would start something with the system.
+// never leaves an entry that would start something with the system. The key is this process's
+// own: the tests run side by side in one prefix, and one's end must not delete another's key.
 class Autostart : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                &machine, nullptr),
+    scratch =
+        std::wstring(kScratchParent) + L"\\Machine" + std::to_wstring(::GetCurrentProcessId());
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, scratch.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &machine, nullptr),
               ERROR_SUCCESS);
     HKEY run = nullptr;
     ASSERT_EQ(
@@ -29,7 +32,9 @@ class Autostart : public testing::Test {
   void TearDown() override {
     ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
     ::RegCloseKey(machine);
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvaneTests");
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, scratch.c_str());
+    // Refused while another test's key is still in it.
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, kScratchParent);
   }
 
   // The value's type and bytes as a reader of the Run key sees them.
@@ -43,6 +48,7 @@ class Autostart : public testing::Test {
     return std::wstring(data, *size / sizeof(wchar_t));
   }
 
+  std::wstring scratch;
   HKEY machine = nullptr;
 };
 
